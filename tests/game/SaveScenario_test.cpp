@@ -3,9 +3,12 @@
 // folder) or cannot be read, and what the player saved is never lost.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sys/stat.h>
 
 #include "ScenarioSteps.h"
+#include "support/NotAFile.h"
+#include "support/PipeWatchdog.h"
 #include "support/TestSupport.h"
 
 using namespace tvtest;
@@ -48,6 +51,23 @@ std::string Squeezed(const std::string& text)
 
 // Whether a box says the words, wherever it broke them into lines.
 bool BoxSays(const std::string& box, const std::string& words) { return Says(Squeezed(box), Squeezed(words)); }
+
+// The paragraph of a box that says the words (paragraphs are parted by an empty line); "" when
+// none does.
+std::string ParagraphSaying(const std::string& box, const std::string& words)
+{
+    for (size_t start = 0; start <= box.size();)
+    {
+        size_t end = box.find("\n\n", start);
+        if (end == std::string::npos)
+            end = box.size();
+        const std::string paragraph = box.substr(start, end - start);
+        if (BoxSays(paragraph, words))
+            return paragraph;
+        start = end + 2;
+    }
+    return std::string();
+}
 } // namespace
 
 // A save file cut short (here after the hundredth level record) keeps, in the real
@@ -304,13 +324,21 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
         std::vector<std::string> says;     // each in the box
         std::vector<std::string> saysNot;  // none in the box
         std::function<void(const std::filesystem::path& folder)> after; // the files once the program ended
+        // The paragraph that says the first words says the second too: each paragraph says its own
+        // what-to-do, which the other's same words must not stand in for.
+        std::vector<std::pair<std::string, std::string>> paragraphs = {};
+    };
+    const std::string checkFile = "Check that the file can be read and written, then start the game again.";
+    const auto mendLink = [](const std::string& what) {
+        return "Make the link lead to your " + what +
+               " again (mount the drive it is on, say), or remove the link, then start the game again.";
     };
     const std::vector<uint8_t> rich = RichSaveFile();
     GameServiceStats achieved;
     achieved.achievements.insert("ACH_BREAKOUT");
     const std::string statsText = SerialiseGameServiceStats(achieved);
     const std::filesystem::path elsewhere = WorkFolder() / "elsewhere";
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"the save folder's path is a file",
          [&](const std::filesystem::path& folder) {
              std::filesystem::remove_all(folder);
@@ -320,6 +348,19 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
           "nothing of this run will be kept", "Check that the folder"},
          {"Your saved game"},
          [](const std::filesystem::path& folder) { EXPECT_EQ(FileBytes(folder), std::vector<uint8_t>{'x'}); }},
+        {"the save folder's path is a link to no folder",
+         [&](const std::filesystem::path& folder) {
+             std::filesystem::remove_all(folder);
+             std::filesystem::create_symlink(elsewhere / "Tollivan", folder);
+         },
+         {"cannot be used: it is a link to " + (elsewhere / "Tollivan").string() +
+              ", where there is no folder (No such file or directory)",
+          "nothing of this run will be kept", mendLink("folder")},
+         {"Your saved game", "Check that the folder"},
+         [&](const std::filesystem::path& folder) {
+             EXPECT_TRUE(std::filesystem::is_symlink(folder));
+             EXPECT_FALSE(std::filesystem::exists(elsewhere));
+         }},
         {"a pipe under the save's name",
          [](const std::filesystem::path& folder) { ASSERT_EQ(::mkfifo((folder / "Data.sav").c_str(), 0644), 0); },
          {"Data.sav is not a file, so the game starts without it: it is kept as Data.sav.bad",
@@ -345,8 +386,8 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
              WriteFileBytes(folder / "Data.sav", rich);
              WriteFileBytes(folder / kGameServiceStatsFile, {'?', '\n'});
          },
-         {"Your achievements and scores in " + (ComputeSaveFolder() + "/") + "GameService.stats is damaged, so they "
-          "start empty: the file is kept as GameService.stats.bad",
+         {"Your achievements and scores could not be used: " + (ComputeSaveFolder() + "/") + "GameService.stats is "
+          "damaged. They start empty, and it is kept as GameService.stats.bad",
           "What this run wins will be kept"},
          {"Your saved game"},
          [](const std::filesystem::path& folder) {
@@ -361,14 +402,14 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
               ", where there is no file (No such file or directory). It is left as it is, and this run will not "
               "save over it",
           "GameService.stats could not be read: it is a link to " + (elsewhere / "stats").string(),
-          "progress made in this run will not be kept", "Check that the file can be read and written, then start "
-          "the game again"},
-         {},
+          "progress made in this run will not be kept"},
+         {checkFile},
          [&](const std::filesystem::path& folder) {
              EXPECT_TRUE(std::filesystem::is_symlink(folder / "Data.sav"));
              EXPECT_TRUE(std::filesystem::is_symlink(folder / kGameServiceStatsFile));
              EXPECT_FALSE(std::filesystem::exists(elsewhere));
-         }},
+         },
+         {{"Your saved game", mendLink("saved game")}, {"Your achievements and scores", mendLink("achievements and scores")}}},
         {"links into a folder that cannot be written",
          [&](const std::filesystem::path& folder) {
              std::filesystem::create_directories(elsewhere);
@@ -395,15 +436,55 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
              GameServiceFailReadsWithErrorForTests(EINVAL, GameServiceReadStep::PartWay);
          },
          {"Data.sav could not be read: Invalid argument. It is left as it is",
-          "GameService.stats could not be read: Invalid argument. The file is left as it is"},
+          "GameService.stats could not be read: Invalid argument. It is left as it is"},
          {"kept as"},
          [&](const std::filesystem::path& folder) {
              GameServiceFailReadsWithErrorForTests(0);
              EXPECT_EQ(FileBytes(folder / "Data.sav"), rich);
              EXPECT_FALSE(std::filesystem::exists(folder / "Data.sav.bad"));
              EXPECT_FALSE(std::filesystem::exists(folder / "GameService.stats.bad"));
-         }},
+         },
+         {{"Your saved game", checkFile}, {"Your achievements and scores", checkFile}}},
     };
+    // Links under both names to a folder, a pipe and a device: what they lead to stays as it is,
+    // nothing appears beside it, and no save of the run replaces it.
+    std::string before; // what the links lead to, as the row laid it
+    for (const NotAFile& kind : NotAFiles())
+    {
+        std::string cannot;
+        const std::filesystem::path probe = WorkFolder() / "probe";
+        const bool canMake = MakeNotAFile(kind.kind, probe, cannot);
+        std::filesystem::remove_all(probe);
+        if (!canMake)
+        {
+            std::cout << "[   NOTE   ] not tried: " << cannot << "\n"; // only root makes device nodes
+            continue;
+        }
+        const std::string which = std::string(", which is ") + kind.what + ", not a file";
+        cases.push_back(
+            {kind.what,
+             [&, kind](const std::filesystem::path& folder) {
+                 std::filesystem::create_directories(elsewhere);
+                 std::string why;
+                 ASSERT_TRUE(MakeNotAFile(kind.kind, elsewhere / "save", why)) << why;
+                 ASSERT_TRUE(MakeNotAFile(kind.kind, elsewhere / "stats", why)) << why;
+                 std::filesystem::create_symlink(elsewhere / "save", folder / "Data.sav");
+                 std::filesystem::create_symlink(elsewhere / "stats", folder / kGameServiceStatsFile);
+                 before = Snapshot(elsewhere) + Snapshot(folder / "Data.sav") + Snapshot(folder / kGameServiceStatsFile);
+             },
+             {"Data.sav could not be read: it is a link to " + (elsewhere / "save").string() + which +
+                  ". It is left as it is, and this run will not save over it",
+              "GameService.stats could not be read: it is a link to " + (elsewhere / "stats").string() + which,
+              "progress made in this run will not be kept"},
+             {"kept as", "will be kept", checkFile},
+             [&](const std::filesystem::path& folder) {
+                 EXPECT_EQ(Snapshot(elsewhere) + Snapshot(folder / "Data.sav") + Snapshot(folder / kGameServiceStatsFile),
+                           before);
+                 std::filesystem::remove_all(elsewhere);
+             },
+             {{"Your saved game", mendLink("saved game")},
+              {"Your achievements and scores", mendLink("achievements and scores")}}});
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -412,7 +493,9 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
         c.lay(folder);
         ScenarioDriver d;
         std::string said;
+        PipeWatchdog watchdog(PipesIn({folder, elsewhere}));
         ASSERT_TRUE(StartSaying(d, said));
+        ASSERT_FALSE(watchdog.Stop()) << "the start waited on a pipe for something to write into it";
         d.Game().saveData.progress[5].completed = true; // progress made in this run
         d.Game().SaveGame();
         d.UndrawnFrames(5);
@@ -423,6 +506,9 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
             EXPECT_TRUE(BoxSays(d.Boxes()[0], words)) << words << "\n" << d.Boxes()[0];
         for (const std::string& words : c.saysNot)
             EXPECT_FALSE(BoxSays(d.Boxes()[0], words)) << words << "\n" << d.Boxes()[0];
+        for (const auto& [first, also] : c.paragraphs)
+            EXPECT_TRUE(BoxSays(ParagraphSaying(d.Boxes()[0], first), also))
+                << first << " ... " << also << "\n" << d.Boxes()[0];
         c.after(folder);
         std::filesystem::remove_all(folder);
     }

@@ -209,8 +209,11 @@ cSaveData::ReadResult cSaveData::ReadFile(const std::string& fileName, bool appl
         windowed = 0;
         return ReadResult::Missing;
     }
-    if (entry == GameServiceEntry::Unknown)
+    if (entry == GameServiceEntry::Unknown || entry == GameServiceEntry::LinkToNoFile)
+    {
+        mFound.brokenLink = entry == GameServiceEntry::LinkToNoFile;
         return LeaveUnread(fileName, why, setAside);
+    }
 
     // What holds the name is told by the file opened, not by the look-up above.
     std::vector<uint8_t> buffer;
@@ -230,6 +233,9 @@ cSaveData::ReadResult cSaveData::ReadFile(const std::string& fileName, bool appl
     case GameServiceReadResult::TooLarge:
         problem = "is larger than any save file";
         break;
+    case GameServiceReadResult::LinkToNoFile:
+        mFound.brokenLink = true;
+        return LeaveUnread(fileName, why, setAside);
     case GameServiceReadResult::Failed:
         return LeaveUnread(fileName, why, setAside);
     }

@@ -158,6 +158,9 @@ public:
         // The system's words: Unreadable, why the file could not be read; Partial and
         // Damaged, why it could not be kept aside (no save replaces it until it is).
         std::string why;
+        // Unreadable: the name holds a link that leads to no plain file (why says where and what
+        // is there), so that the player is told to mend or remove the link.
+        bool brokenLink = false;
         // Loaded: a link under the name leads into this folder, which cannot be written
         // (linkWhy says why), so no save can be kept.
         std::string linkFolder;

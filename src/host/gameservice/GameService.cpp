@@ -69,6 +69,8 @@ struct ServiceState
     int lookupWhich = 0; // ...only the which-th of each file since it was set, or every one for 0
     std::map<std::string, int> lookupsOf;
     std::function<void()> midWriteHook;
+    int linkLookError = 0;  // looks at links on the way to a stored file fail with it (tests)...
+    std::string linkLookAt; // ...only those at this path, or every one when empty
 };
 
 ServiceState& G()
@@ -132,29 +134,87 @@ bool FolderWritable(const std::string& folder)
     return ChangesAllowed() && ::access(folder.c_str(), W_OK) == 0;
 }
 
+// The hooks the file helpers run for tests: failing looks at links, the mid-write hook.
+FileHooks Hooks()
+{
+    const ServiceState& g = G();
+    FileHooks hooks;
+    hooks.midWrite = g.midWriteHook;
+    if (g.linkLookError != 0)
+        hooks.look = [error = g.linkLookError, at = g.linkLookAt](const std::string& path) {
+            if (!at.empty() && path != at)
+                return true;
+            errno = error;
+            return false;
+        };
+    return hooks;
+}
+
+// What a link under a stored file's name leads to, for those who read or replace the file.
+enum class LinkEnd
+{
+    FileOrNoLink, // the name holds no link, or its links lead to a plain file
+    NoFile,       // they lead to nothing (a drive not mounted, say), to a folder, a device, a pipe
+    Unknown,      // the way to its end cannot be looked at now (errno says why)
+};
+// Looks where the path's links lead; for NoFile, words says so to the player, and where, when
+// given, receives where the links end. With folder, what should be there is a folder.
+LinkEnd LookThroughLinks(const std::string& path, std::string& words, PathEnd* where = nullptr, bool folder = false)
+{
+    PathEnd end;
+    if (!FollowLinks(path, end, Hooks()))
+        return LinkEnd::Unknown;
+    if (where != nullptr)
+        *where = end;
+    if (!end.viaLink || (end.exists && (folder ? S_ISDIR(end.mode) : S_ISREG(end.mode))))
+        return LinkEnd::FileOrNoLink;
+    const std::string noun = folder ? "folder" : "file";
+    words = "it is a link to " + end.path;
+    if (!end.exists)
+        words += ", where there is no " + noun + " (" + std::strerror(ENOENT) + ")";
+    else if (S_ISDIR(end.mode))
+        words += ", which is a folder, not a file";
+    else if (S_ISFIFO(end.mode))
+        words += ", which is a pipe, not a " + noun;
+    else if (S_ISCHR(end.mode) || S_ISBLK(end.mode))
+        words += ", which is a device, not a " + noun;
+    else
+        words += ", which is not a " + noun;
+    return LinkEnd::NoFile;
+}
+
 // The folder a link under the path leads writes into, when that is not the service's folder
 // and cannot be written (why says why); "" otherwise.
 std::string UnwritableLinkFolder(const std::string& path, std::string* why)
 {
-    std::string target;
-    if (!FollowLinks(path, target) || target == path)
+    PathEnd end;
+    if (!FollowLinks(path, end, Hooks()) || !end.viaLink)
         return std::string();
-    const std::string folder = FolderOfFile(target);
+    const std::string folder = FolderOfFile(end.path);
     if (folder == G().folder || FolderWritable(folder))
         return std::string();
     Explain(why);
     return folder;
 }
 
-// A link under the path that leads to no file: the player's name for a file somewhere else
-// (on a drive not mounted now, say), not a missing file. Answers why in words, or "" when
-// the path holds no such link. Asked only once a look through the path met "no such file".
-std::string LinkToNothing(const std::string& path)
+// Why a change to a stored file (a write, a move aside, a copy kept) failed, in words, from
+// errno: what a link under its name leads to when that is the trouble, and, through a link, the
+// folder where the change failed rather than the link's own.
+void ExplainChange(const std::string& path, std::string* why)
 {
-    std::string target;
-    if (!FollowLinks(path, target) || target == path)
-        return std::string();
-    return "it is a link to " + target + ", where there is no file (" + std::strerror(ENOENT) + ")";
+    const int error = errno;
+    if (why == nullptr)
+        return;
+    std::string words;
+    PathEnd end;
+    const LinkEnd link = LookThroughLinks(path, words, &end);
+    if (link == LinkEnd::NoFile)
+        *why = words;
+    else if (link == LinkEnd::FileOrNoLink && end.viaLink)
+        *why = FolderOfFile(end.path) + ", where its link leads, could not be written: " + std::strerror(error);
+    else
+        *why = std::strerror(error);
+    errno = error;
 }
 
 // Every look-up of a stored file (by its name, or of the file opened) passes here first, so
@@ -174,25 +234,57 @@ bool LookupAllowed(const std::string& path)
 // What looking a stored file up by name found.
 enum class Found
 {
-    Nothing,   // no such file
-    Something, // st describes it (a link stands for what it leads to)
-    Failed,    // it could not be looked up, or it is a link to no file; why says why
+    Nothing,      // no such file
+    Something,    // st describes it (a link stands for what it leads to)
+    Failed,       // it could not be looked up; why says why
+    LinkToNoFile, // a link that leads to no plain file; why says where and what is there
 };
+// What the links under a name that led nowhere, or to no plain file, make of it: why says so.
+// Nothing holds the name when it holds no link (nothing: missing; something: as found).
+Found ThroughLinks(const std::string& path, Found noLink, std::string* why)
+{
+    std::string words;
+    switch (LookThroughLinks(path, words))
+    {
+    case LinkEnd::FileOrNoLink:
+        return noLink;
+    case LinkEnd::NoFile:
+        if (why != nullptr)
+            *why = words;
+        return Found::LinkToNoFile;
+    case LinkEnd::Unknown:
+        break;
+    }
+    Explain(why);
+    return Found::Failed;
+}
 Found LookUp(const std::string& path, struct stat& st, std::string* why)
 {
     if (LookupAllowed(path) && ::stat(path.c_str(), &st) == 0)
-        return Found::Something;
+        return S_ISREG(st.st_mode) ? Found::Something : ThroughLinks(path, Found::Something, why);
     if (errno != ENOENT)
     {
         Explain(why);
         return Found::Failed;
     }
-    const std::string dangling = LinkToNothing(path);
-    if (dangling.empty())
-        return Found::Nothing;
-    if (why != nullptr)
-        *why = dangling;
-    return Found::Failed;
+    return ThroughLinks(path, Found::Nothing, why);
+}
+
+// A look through links as a read's result: what it found when no link made it otherwise.
+GameServiceReadResult AsRead(Found found, GameServiceReadResult asFound = GameServiceReadResult::Missing)
+{
+    switch (found)
+    {
+    case Found::Nothing:
+        return GameServiceReadResult::Missing;
+    case Found::Something:
+        return asFound;
+    case Found::Failed:
+        break;
+    case Found::LinkToNoFile:
+        return GameServiceReadResult::LinkToNoFile;
+    }
+    return GameServiceReadResult::Failed;
 }
 
 // Reads a stored file whole. What it is comes from the file opened, and from nothing else:
@@ -204,13 +296,15 @@ GameServiceReadResult ReadStored(const std::string& path, std::vector<uint8_t>& 
     const int fd = OpenForReading(path);
     if (fd < 0)
     {
-        if (errno != ENOENT)
-        {
-            Explain(&why);
-            return GameServiceReadResult::Failed;
-        }
-        why = LinkToNothing(path);
-        return why.empty() ? GameServiceReadResult::Missing : GameServiceReadResult::Failed;
+        // A link to no plain file is said as such, whatever opening it answered (a device may
+        // refuse it, a socket cannot be opened).
+        const int error = errno;
+        const GameServiceReadResult through = AsRead(ThroughLinks(path, Found::Nothing, &why));
+        if (through == GameServiceReadResult::LinkToNoFile || error == ENOENT)
+            return through;
+        errno = error;
+        Explain(&why);
+        return GameServiceReadResult::Failed;
     }
     const ServiceState& g = G();
     WholeFileReadFaults faults;
@@ -218,9 +312,10 @@ GameServiceReadResult ReadStored(const std::string& path, std::vector<uint8_t>& 
         faults.look = g.readError;
     if (g.readStep == GameServiceReadStep::PartWay)
         faults.partWay = g.readError;
+    if (!LookupAllowed(path))
+        faults.look = errno;
     struct stat looked{};
-    const WholeFileRead read =
-        LookupAllowed(path) ? ReadWholeOpenFile(fd, out, maxSize, &looked, faults) : WholeFileRead::Failed;
+    const WholeFileRead read = ReadWholeOpenFile(fd, out, maxSize, &looked, faults);
     if (read == WholeFileRead::Failed)
         Explain(&why);
     ::close(fd);
@@ -229,8 +324,9 @@ GameServiceReadResult ReadStored(const std::string& path, std::vector<uint8_t>& 
     case WholeFileRead::Read:
         return GameServiceReadResult::Read;
     case WholeFileRead::NotAFile:
+        // What a link leads to is the player's wherever it lies: no file the game may set aside.
         why = S_ISDIR(looked.st_mode) ? "is a folder, not a file" : "is not a file";
-        return GameServiceReadResult::NotAFile;
+        return AsRead(ThroughLinks(path, Found::Something, &why), GameServiceReadResult::NotAFile);
     case WholeFileRead::TooLarge:
         return GameServiceReadResult::TooLarge;
     case WholeFileRead::Failed:
@@ -241,10 +337,10 @@ GameServiceReadResult ReadStored(const std::string& path, std::vector<uint8_t>& 
 
 bool WriteBytes(const std::string& path, const void* data, size_t size)
 {
-    return ChangesAllowed() && WriteFileAtomically(path, data, size, G().midWriteHook);
+    return ChangesAllowed() && WriteFileAtomically(path, data, size, Hooks());
 }
 
-std::string MoveAside(const std::string& path) { return ChangesAllowed() ? SetFileAside(path) : std::string(); }
+std::string MoveAside(const std::string& path) { return ChangesAllowed() ? SetFileAside(path, Hooks()) : std::string(); }
 
 // How a path kept aside is named to the player: by its name in the service's folder, whole
 // when a link led it elsewhere.
@@ -263,9 +359,12 @@ bool SetDamagedStatsAside(std::string* keptAs = nullptr, std::string* notKept = 
     const std::string aside = MoveAside(path);
     if (aside.empty() && errno != ENOENT)
     {
-        Explain(notKept);
+        std::string why;
+        ExplainChange(path, &why);
+        if (notKept != nullptr)
+            *notKept = why;
         DebugPrint("Game service: %s %s and could not be moved aside (%s); it is not written over\n", path.c_str(),
-                   g.found.statsDamage.c_str(), std::strerror(errno));
+                   g.found.statsDamage.c_str(), why.c_str());
         return false;
     }
     if (!aside.empty())
@@ -297,10 +396,13 @@ bool SaveStats()
     if (g.statsUnkept && !SetDamagedStatsAside())
         return false;
     std::string text = SerialiseGameServiceStats(G().stats);
-    bool ok = WriteBytes(StatsPath(), text.data(), text.size());
-    if (!ok)
-        DebugPrint("Game service: could not write %s (%s)\n", StatsPath().c_str(), std::strerror(errno));
-    return ok;
+    if (WriteBytes(StatsPath(), text.data(), text.size()))
+        return true;
+    std::string why;
+    ExplainChange(StatsPath(), &why);
+    DebugPrint("Game service: achievements and scores were not stored: could not write %s (%s)\n", StatsPath().c_str(),
+               why.c_str());
+    return false;
 }
 
 // Loads the statistics; a damaged file is set aside and replaced by an empty one. A file
@@ -320,10 +422,11 @@ void LoadStats()
     const GameServiceReadResult result = ReadStored(path, bytes, static_cast<size_t>(kGameServiceMaxFileSize), why);
     if (result == GameServiceReadResult::Missing)
         return; // gone since it was looked up
-    if (result == GameServiceReadResult::Failed)
+    if (result == GameServiceReadResult::Failed || result == GameServiceReadResult::LinkToNoFile)
     {
         g.statsUnread = true;
         g.found.statsUnread = why;
+        g.found.statsBrokenLink = result == GameServiceReadResult::LinkToNoFile;
         DebugPrint("Game service: %s could not be read (%s): it is left as it is, and achievements and scores start "
                    "empty; none is stored over it in this run\n",
                    path.c_str(), why.c_str());
@@ -412,6 +515,13 @@ bool GameServiceInit(const std::string& folder)
     if (f.empty() || !MakeFolders(f) || ::access(f.c_str(), X_OK) != 0)
     {
         g.found.folderUnusable = f.empty() ? "no folder given" : std::strerror(errno);
+        // A link there that leads to no folder (on a drive not mounted now, say) is said as such.
+        std::string words;
+        if (!f.empty() && LookThroughLinks(f, words, nullptr, true) == LinkEnd::NoFile)
+        {
+            g.found.folderUnusable = words;
+            g.found.folderBrokenLink = true;
+        }
         DebugPrint("Game service: the folder %s cannot be used (%s); progress will not be kept\n", folder.c_str(),
                    g.found.folderUnusable.c_str());
         return false;
@@ -724,7 +834,8 @@ GameServiceReadResult GameServiceFileReadWhole(const std::string& name, std::vec
     }
     std::string reason;
     const GameServiceReadResult result = ReadStored(path, out, static_cast<size_t>(maxSize), reason);
-    if (why != nullptr && (result == GameServiceReadResult::Failed || result == GameServiceReadResult::NotAFile))
+    if (why != nullptr && (result == GameServiceReadResult::Failed || result == GameServiceReadResult::NotAFile ||
+                           result == GameServiceReadResult::LinkToNoFile))
         *why = reason;
     return result;
 }
@@ -736,7 +847,7 @@ bool GameServiceFileWrite(const std::string& name, const void* data, int32_t siz
         return false;
     if (WriteBytes(path, data, static_cast<size_t>(size)))
         return true;
-    Explain(why);
+    ExplainChange(path, why);
     return false;
 }
 
@@ -753,8 +864,12 @@ GameServiceEntry GameServiceEntryAt(const std::string& name, std::string* why)
     if (path.empty())
         return GameServiceEntry::None;
     const Found found = LookUp(path, st, why);
-    if (found != Found::Something)
-        return found == Found::Nothing ? GameServiceEntry::None : GameServiceEntry::Unknown;
+    if (found == Found::Nothing)
+        return GameServiceEntry::None;
+    if (found == Found::Failed)
+        return GameServiceEntry::Unknown;
+    if (found == Found::LinkToNoFile)
+        return GameServiceEntry::LinkToNoFile;
     if (S_ISREG(st.st_mode))
         return GameServiceEntry::File;
     return S_ISDIR(st.st_mode) ? GameServiceEntry::Folder : GameServiceEntry::Other;
@@ -773,7 +888,7 @@ std::string GameServiceFileSetAside(const std::string& name, std::string* why)
         return std::string();
     const std::string aside = MoveAside(path);
     if (aside.empty())
-        Explain(why);
+        ExplainChange(path, why);
     return KeptName(aside);
 }
 
@@ -782,9 +897,10 @@ std::string GameServiceFileKeepCopy(const std::string& name, const void* data, i
     std::string path = StoragePath(name);
     if (!Storable(path, data, size, why))
         return std::string();
-    const std::string kept = ChangesAllowed() ? WriteFileAside(path, data, static_cast<size_t>(size)) : std::string();
+    const std::string kept =
+        ChangesAllowed() ? WriteFileAside(path, data, static_cast<size_t>(size), Hooks()) : std::string();
     if (kept.empty())
-        Explain(why);
+        ExplainChange(path, why);
     return KeptName(kept);
 }
 
@@ -818,3 +934,8 @@ void GameServiceFailLookupsWithErrorForTests(int error, int which)
     g.lookupsOf.clear();
 }
 void GameServiceSetMidWriteHookForTests(std::function<void()> hook) { G().midWriteHook = std::move(hook); }
+void GameServiceFailLinkLooksWithErrorForTests(int error, const std::string& at)
+{
+    G().linkLookError = error;
+    G().linkLookAt = at;
+}

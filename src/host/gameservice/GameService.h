@@ -101,9 +101,11 @@ struct GameServiceStartFindings
 {
     std::string folder;           // the folder the start was given
     std::string folderUnusable;   // why it cannot be used at all (the service is then off)
+    bool folderBrokenLink = false; // the folder's path is a link that leads to no folder (why above)
     std::string folderUnwritable; // why it cannot be written: what it holds is read, nothing new is kept
     std::string statsFile;        // the statistics file's path
     std::string statsUnread;      // why it could not be read: left as it is, nothing stored over it
+    bool statsBrokenLink = false; // it could not be read because it is a link that leads to no plain file
     std::string statsDamage;      // what is wrong with it (it was not used, and is set aside)
     std::string statsKeptAs;      // where the damaged file is kept, once it is
     std::string statsNotKept;     // why it could not be set aside: nothing is stored over it until it is
@@ -180,8 +182,11 @@ bool GameServiceGetLeaderboardScore(const std::string& boardName, int32_t* score
 // optional why, which receives the reason of a failure in words.
 
 // A link under a stored file's name is the player's and stays: reads and writes go through it
-// to the file it leads to (a write replaces that file atomically, beside it), and a link
-// that leads to no file is a file that cannot be read, never a missing one.
+// to the file it leads to (a write replaces that file atomically, beside it). A link that
+// leads to no plain file (to nothing, as on a drive not mounted now, or to a folder, a device,
+// a pipe) is a file that cannot be read, never a missing or a damaged one: neither the link nor
+// what it leads to is moved or replaced. A link whose way to its file cannot be looked at is
+// never written through.
 //
 // Only "no such file" means that nothing is stored under a name: any other failure to look
 // a file up or read it is said as such (why receives the system's words), never taken for
@@ -201,6 +206,7 @@ enum class GameServiceReadResult
     NotAFile, // the file opened is no plain file; why says what it is ("is a folder, not a file")
     TooLarge, // the file holds more than the most asked for
     Failed,   // the file could not be opened, looked at or read, whatever the error; why says why
+    LinkToNoFile, // the name holds a link that leads to no plain file; why says where and what is there
 };
 // Reads a stored file whole, at most maxSize bytes: what it is and its size come from the
 // file opened, not from a second look-up by name, and it is read to its end. A link under
@@ -220,6 +226,7 @@ enum class GameServiceEntry
     Folder,
     Other,
     Unknown, // the name could not be looked up (why says why): something may be there
+    LinkToNoFile, // a link that leads to no plain file (why says where and what is there)
 };
 GameServiceEntry GameServiceEntryAt(const std::string& name, std::string* why = nullptr);
 // Where a link under a stored file's name leads its writes out of the service's folder into a
@@ -275,5 +282,9 @@ void GameServiceSetOpenedHookForTests(std::function<void(const std::string& path
 // only the which-th look-up of each file from this call on (1 the first) or, for 0, every
 // one; until the error 0 is given. This holds for root too.
 void GameServiceFailLookupsWithErrorForTests(int error, int which = 0);
+// Every look at a link on the way from a stored file's name to its file (the name itself
+// first) fails with this error number, as on a failing disk (EIO): only the looks at the path
+// at, or, for "", every one; until the error 0 is given.
+void GameServiceFailLinkLooksWithErrorForTests(int error, const std::string& at = std::string());
 // Called during an atomic write once half the bytes have reached the temporary file.
 void GameServiceSetMidWriteHookForTests(std::function<void()> hook);

@@ -198,6 +198,57 @@ template <class Cleanup> void CleanUpKeepingErrno(Cleanup cleanup)
     errno = error;
 }
 
+// Whether a name is one an atomic write gives its temporary file: "." + the file's name +
+// the marker + the writer's process and count. base, when given, is the file's name.
+bool IsTemporaryName(const std::string& name, const std::string& base)
+{
+    const size_t marker = name.rfind(kTempMarker);
+    if (name.size() < 2 || name[0] != '.' || marker == std::string::npos || marker < 2)
+        return false;
+    if (!base.empty() && name.compare(1, marker - 1, base) != 0)
+        return false;
+    const std::string tail = name.substr(marker + std::strlen(kTempMarker));
+    return !tail.empty() && tail.find_first_not_of("0123456789_") == std::string::npos;
+}
+
+// Removes the temporary files in a folder (only those of the file named base, when given);
+// links, when given, receives the names of the links the folder holds.
+void RemoveTemporaryFiles(const std::string& folder, const std::string& base, std::vector<std::string>* links)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (IsTemporaryName(name, base))
+            stale.push_back(folder + "/" + name);
+        else if (links != nullptr && name != "." && name != "..")
+        {
+            struct stat st{};
+            const bool link = entry->d_type == DT_LNK ||
+                              (entry->d_type == DT_UNKNOWN && ::lstat((folder + "/" + name).c_str(), &st) == 0 &&
+                               S_ISLNK(st.st_mode));
+            if (link)
+                links->push_back(name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale)
+        ::unlink(path.c_str());
+}
+
+// Whether a path's end may be replaced or moved through a link: a plain file, or nothing.
+// False with errno set to say what is there instead.
+bool PlainFileOrNothing(const PathEnd& end)
+{
+    if (!end.exists || S_ISREG(end.mode))
+        return true;
+    errno = S_ISDIR(end.mode) ? EISDIR : EEXIST;
+    return false;
+}
+
 // Writes the bytes to a fresh temporary file beside the path, flushed and synced; answers
 // its name, or "" (and nothing left behind) on failure.
 std::string WriteTemporaryBeside(const std::string& path, const void* data, size_t size,
@@ -263,7 +314,8 @@ bool MoveWithoutReplacing(const std::string& from, const std::string& to)
 }
 
 // Moves from to the first free name of path's aside series; answers that name or "".
-std::string MoveIntoAsideSeries(const std::string& from, const std::string& path, const AsideTryHook& beforeEachTry)
+std::string MoveIntoAsideSeries(const std::string& from, const std::string& path,
+                                const std::function<void(const std::string&)>& beforeEachTry)
 {
     for (int i = 1; i < kAsideNames; ++i)
     {
@@ -293,32 +345,38 @@ std::string FolderOfFile(const std::string& path)
     return path.substr(0, slash);
 }
 
-bool FollowLinks(const std::string& path, std::string& target)
+bool FollowLinks(const std::string& path, PathEnd& end, const FileHooks& hooks)
 {
     // As many links as the system itself follows in one path.
     constexpr int kMostLinks = 40;
+    end = PathEnd();
     std::string at = path;
     for (int hop = 0; hop <= kMostLinks; ++hop)
     {
         struct stat st{};
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        const bool looked = (!hooks.look || hooks.look(at)) && ::lstat(at.c_str(), &st) == 0;
+        if (!looked && errno != ENOENT)
+            return false; // something may be there, a link among it: the way on is unknown
+        if (!looked || !S_ISLNK(st.st_mode))
         {
-            // Nothing at all, or no link: this is where the file is (or goes). A name that
-            // cannot be looked at is left for the step that uses it to fail on. The folder
-            // of a file a link leads to is named as the system finds it ("a/../b" as "b"),
-            // or as it reads when there is no such folder.
-            target = at;
+            // Nothing at all, or no link: this is where the file is (or goes). The folder of a
+            // file a link leads to is named as the system finds it ("a/../b" as "b"), or as it
+            // reads when there is no such folder.
+            end.exists = looked;
+            end.mode = looked ? st.st_mode : 0;
+            end.path = at;
             if (at == path)
                 return true;
             if (char* folder = ::realpath(FolderOfFile(at).c_str(), nullptr))
             {
-                target = std::string(folder) + (std::strcmp(folder, "/") == 0 ? "" : "/") + BaseOf(at);
+                end.path = std::string(folder) + (std::strcmp(folder, "/") == 0 ? "" : "/") + BaseOf(at);
                 std::free(folder);
             }
             else
-                target = std::filesystem::path(at).lexically_normal().string();
+                end.path = std::filesystem::path(at).lexically_normal().string();
             return true;
         }
+        end.viaLink = true;
         std::string text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
         const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
         if (n < 0)
@@ -335,33 +393,32 @@ bool FollowLinks(const std::string& path, std::string& target)
     return false;
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
-                         const std::function<void()>& midWrite)
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, const FileHooks& hooks)
 {
-    std::string target;
-    if (!FollowLinks(path, target))
+    PathEnd end;
+    if (!FollowLinks(path, end, hooks) || !PlainFileOrNothing(end))
         return false;
-    const std::string temp = WriteTemporaryBeside(target, data, size, midWrite);
+    const std::string temp = WriteTemporaryBeside(end.path, data, size, hooks.midWrite);
     if (temp.empty())
         return false;
-    if (::rename(temp.c_str(), target.c_str()) != 0)
+    if (::rename(temp.c_str(), end.path.c_str()) != 0)
     {
         CleanUpKeepingErrno([&temp] { ::unlink(temp.c_str()); });
         return false;
     }
-    SyncFolder(FolderOfFile(target));
+    SyncFolder(FolderOfFile(end.path));
     return true;
 }
 
-std::string WriteFileAside(const std::string& path, const void* data, size_t size, const AsideTryHook& beforeEachTry)
+std::string WriteFileAside(const std::string& path, const void* data, size_t size, const FileHooks& hooks)
 {
-    std::string target;
-    if (!FollowLinks(path, target))
+    PathEnd end;
+    if (!FollowLinks(path, end, hooks) || (end.viaLink && !PlainFileOrNothing(end)))
         return std::string();
-    const std::string temp = WriteTemporaryBeside(target, data, size, {});
+    const std::string temp = WriteTemporaryBeside(end.path, data, size, {});
     if (temp.empty())
         return std::string();
-    const std::string kept = MoveIntoAsideSeries(temp, target, beforeEachTry);
+    const std::string kept = MoveIntoAsideSeries(temp, end.path, hooks.beforeEachTry);
     if (kept.empty())
         CleanUpKeepingErrno([&temp] { ::unlink(temp.c_str()); });
     return kept;
@@ -390,12 +447,9 @@ WholeFileRead ReadWholeOpenFile(int fd, std::vector<uint8_t>& out, size_t maxSiz
 {
     out.clear();
     struct stat st{};
-    if (faults.look != 0)
-    {
-        errno = faults.look;
-        return WholeFileRead::Failed;
-    }
-    if (::fstat(fd, &st) != 0)
+    // A test's fault stands in for fstat's own answer, so that the same check meets both.
+    const int look = faults.look == 0 ? ::fstat(fd, &st) : (errno = faults.look, -1);
+    if (look != 0)
         return WholeFileRead::Failed;
     if (looked != nullptr)
         *looked = st;
@@ -442,32 +496,24 @@ WholeFileRead ReadWholeOpenFile(int fd, std::vector<uint8_t>& out, size_t maxSiz
     return WholeFileRead::Read;
 }
 
-std::string SetFileAside(const std::string& path, const AsideTryHook& beforeEachTry)
+std::string SetFileAside(const std::string& path, const FileHooks& hooks)
 {
-    std::string target;
-    return FollowLinks(path, target) ? MoveIntoAsideSeries(target, target, beforeEachTry) : std::string();
+    PathEnd end;
+    if (!FollowLinks(path, end, hooks) || (end.viaLink && !PlainFileOrNothing(end)))
+        return std::string();
+    return MoveIntoAsideSeries(end.path, end.path, hooks.beforeEachTry);
 }
 
 void RemoveStaleTemporaryFiles(const std::string& folder)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    std::vector<std::string> stale;
-    while (dirent* entry = ::readdir(dir))
+    std::vector<std::string> links;
+    RemoveTemporaryFiles(folder, std::string(), &links);
+    // A write through a link leaves its temporary file beside the file the link leads to:
+    // there only that file's own are the game's.
+    for (const std::string& link : links)
     {
-        std::string name = entry->d_name;
-        if (name.size() < 2 || name[0] != '.')
-            continue;
-        size_t marker = name.rfind(kTempMarker);
-        if (marker == std::string::npos || marker == 0)
-            continue;
-        std::string tail = name.substr(marker + std::strlen(kTempMarker));
-        if (tail.empty() || tail.find_first_not_of("0123456789_") != std::string::npos)
-            continue;
-        stale.push_back(folder + "/" + name);
+        PathEnd end;
+        if (FollowLinks(folder + "/" + link, end) && end.viaLink && PlainFileOrNothing(end))
+            RemoveTemporaryFiles(FolderOfFile(end.path), BaseOf(end.path), nullptr);
     }
-    ::closedir(dir);
-    for (const std::string& path : stale)
-        ::unlink(path.c_str());
 }

@@ -59,17 +59,41 @@ int GameServiceFindBoard(const std::string& name);            // -1 when unknown
 //
 // A link under a path is the user's (a save kept in a synced folder, say): the helpers that
 // write, copy or move a file act on the file the link leads to, beside it, and the link
-// stays. FollowLinks gives that file: the path itself when it holds no link (or nothing at
-// all), else the end of its links, which need not exist. False (ELOOP, or the error of
-// reading a link) when the links cannot be followed.
-bool FollowLinks(const std::string& path, std::string& target);
+// stays. Through a link they replace or move only a plain file, never a folder, a device or a
+// pipe that the link leads to: those are the user's too, wherever they lie.
+
+// Test hooks of the helpers.
+struct FileHooks
+{
+    // Runs before each look at a name on the way through links to a file (the path itself
+    // first); false, with errno set, makes that look fail as a failing disk would.
+    std::function<bool(const std::string& at)> look;
+    // Runs once half the bytes of an atomic write have reached its temporary file.
+    std::function<void()> midWrite;
+    // Runs with each name of the aside series (below) just before it is tried.
+    std::function<void(const std::string& name)> beforeEachTry;
+};
+
+// Where a path leads through its links.
+struct PathEnd
+{
+    std::string path;     // the file the links end at: the path itself when it holds no link
+    bool viaLink = false; // the path holds a link
+    bool exists = false;  // something is there; mode says what
+    mode_t mode = 0;
+};
+// Follows the links of a path to their end, which need not exist. Only "no such file" ends
+// the way; any other failure to look at a name on it (or to read a link, or too many links:
+// ELOOP) answers false, since where the path leads is then unknown. end.viaLink tells, even
+// then, whether the path itself was seen to be a link.
+bool FollowLinks(const std::string& path, PathEnd& end, const FileHooks& hooks = {});
 // The folder a file's path names it in: "." for a bare name, "/" for one at the root.
 std::string FolderOfFile(const std::string& path);
-// Writes a whole file atomically: a temporary file beside it, written, flushed and
-// synced, then renamed over the target. False (and the target unchanged) on any failure.
-// midWrite, when set, runs once half the bytes have been written.
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
-                         const std::function<void()>& midWrite = {});
+// Writes a whole file atomically: a temporary file beside it (beside the file a link leads
+// to), written, flushed and synced, then renamed over it. It replaces only a plain file or
+// nothing: something else at the end of the path fails the write with EISDIR (a folder) or
+// EEXIST. False (and the target unchanged) on any failure.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, const FileHooks& hooks = {});
 // Reads from fd until size bytes are read or the file ends, going on after interruptions;
 // the bytes read, or -1 with errno set.
 ssize_t ReadUpTo(int fd, void* buffer, size_t size);
@@ -82,9 +106,9 @@ enum class WholeFileRead
     Failed,   // looking at it or reading it failed, whatever the error (errno): the file
               // itself may be fine, it could not be read this time
 };
-// Faults a test can make ReadWholeOpenFile meet: the look at the file opened fails with
-// look; partWay makes the first read deliver only part of what it asks for and the next one
-// fail with that error.
+// Faults a test can make ReadWholeOpenFile meet: the look at the file opened (fstat) fails
+// with look; partWay makes the first read deliver only part of what it asks for and the next
+// one fail with that error.
 struct WholeFileReadFaults
 {
     int look = 0;
@@ -96,16 +120,17 @@ struct WholeFileReadFaults
 WholeFileRead ReadWholeOpenFile(int fd, std::vector<uint8_t>& out, size_t maxSize, struct stat* looked = nullptr,
                                 const WholeFileReadFaults& faults = {});
 // Files that cannot be used are kept under the first free name of the series "<path>.bad",
-// "<path>.bad2", ... (where path holds a link: beside the file it leads to) Each name is taken by a step that fails when the name exists (a
-// rename that refuses to replace, or a hard link), so a file kept earlier is never
-// replaced, even when another writer takes a name between two tries. beforeEachTry, when
-// set, runs with each name just before it is tried.
-using AsideTryHook = std::function<void(const std::string& name)>;
-// Moves the file (or folder) at path to that series; answers the new path or "".
-std::string SetFileAside(const std::string& path, const AsideTryHook& beforeEachTry = {});
+// "<path>.bad2", ... (where path holds a link: beside the file it leads to). Each name is
+// taken by a step that fails when the name exists (a rename that refuses to replace, or a hard
+// link), so a file kept earlier is never replaced, even when another writer takes a name
+// between two tries.
+//
+// Moves what holds the path's name to that series: anything there (a folder too), but through
+// a link only a plain file (else EISDIR or EEXIST). Answers the new path or "".
+std::string SetFileAside(const std::string& path, const FileHooks& hooks = {});
 // Writes the bytes, synced, under a name of that series; the file at path is not touched.
 // Answers the new path or "".
-std::string WriteFileAside(const std::string& path, const void* data, size_t size,
-                           const AsideTryHook& beforeEachTry = {});
-// Removes the temporary files an interrupted atomic write left in a folder.
+std::string WriteFileAside(const std::string& path, const void* data, size_t size, const FileHooks& hooks = {});
+// Removes the temporary files an interrupted atomic write left in a folder, and, for each
+// link in it, those left beside the file the link leads to (there only that file's own).
 void RemoveStaleTemporaryFiles(const std::string& folder);

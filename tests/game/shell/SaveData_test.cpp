@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/NotAFile.h"
+#include "support/PipeWatchdog.h"
 #include "support/TestSupport.h"
 #include "support/UnreadableFiles.h"
 
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +140,8 @@ protected:
         GameServiceFailReadsWithErrorForTests(0);
         GameServiceFailLookupsWithErrorForTests(0);
         GameServiceSetMidWriteHookForTests({});
+        GameServiceSetOpenedHookForTests({});
+        GameServiceFailLinkLooksWithErrorForTests(0);
     }
     fs::path folder;
     std::string name;
@@ -952,6 +957,12 @@ TEST_F(SaveDataTest, ALinkUnderTheSaveNameStaysThePlayers)
     ASSERT_EQ(readOnly.Read(name, true), cSaveData::ReadResult::Loaded);
     EXPECT_EQ(readOnly.Found().linkFolder, synced.string());
     EXPECT_EQ(readOnly.Found().linkWhy, std::strerror(EROFS));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(readOnly.Write(name));
+    const std::string refused = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Says(refused, "could not be saved to " + name + " (" + synced.string() +
+                                  ", where its link leads, could not be written: " + std::strerror(EROFS) + ")"))
+        << refused;
     GameServiceFailWritesWithErrorForTests(0);
 
     const std::vector<uint8_t> cut(file.begin(), file.begin() + 500);
@@ -971,8 +982,136 @@ TEST_F(SaveDataTest, ALinkUnderTheSaveNameStaysThePlayers)
     EXPECT_EQ(dangling.Read(name, true), cSaveData::ReadResult::Unreadable);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(Says(dangling.Found().why, "a link to " + target.string())) << dangling.Found().why;
+    EXPECT_TRUE(dangling.Found().brokenLink);
     EXPECT_TRUE(Says(said, dangling.Found().why)) << said;
     EXPECT_FALSE(dangling.Write(name));
     EXPECT_TRUE(fs::is_symlink(folder / "Data.sav"));
     EXPECT_FALSE(fs::exists(synced));
+}
+
+// A link under the save's name that leads to a folder, a pipe or a device is a save that
+// cannot be read: what it leads to is never moved or replaced and nothing is put beside it,
+// the link stays, the reason names where it leads, and no save of the run replaces it.
+TEST_F(SaveDataTest, ALinkToWhatIsNoFileIsNeverMovedOrReplaced)
+{
+    const fs::path elsewhere = tvtest::WorkFolder() / "elsewhere";
+    for (const tvtest::NotAFile& kind : tvtest::NotAFiles())
+    {
+        SCOPED_TRACE(kind.what);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        std::string cannot;
+        if (!tvtest::MakeNotAFile(kind.kind, elsewhere / "Data.sav", cannot))
+        {
+            std::cout << "[   NOTE   ] not tried: " << cannot << "\n"; // only root makes device nodes
+            continue;
+        }
+        fs::remove(folder / "Data.sav");
+        fs::create_symlink(elsewhere / "Data.sav", folder / "Data.sav");
+        const std::string before = tvtest::Snapshot(elsewhere) + tvtest::Snapshot(folder);
+        tvtest::PipeWatchdog watchdog(tvtest::PipesIn({elsewhere}));
+
+        cSaveData temporary;
+        EXPECT_EQ(temporary.Read(name, false, cSaveData::BadFile::LeaveAlone), cSaveData::ReadResult::Unreadable);
+        cSaveData s;
+        s.flags = 7;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(s.Read(name, true), cSaveData::ReadResult::Unreadable);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.Found().why, "it is a link to " + (elsewhere / "Data.sav").string() + ", which is " + kind.what +
+                                     ", not a file");
+        EXPECT_TRUE(s.Found().brokenLink);
+        EXPECT_TRUE(Says(said, s.Found().why)) << said;
+        EXPECT_EQ(s.flags, 7u);
+        for (int save = 0; save < 2; ++save)
+        {
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(s.Write(name));
+            said = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(Says(said, "The game was not saved")) << said;
+        }
+        EXPECT_FALSE(watchdog.Stop()) << "a read waited on the pipe";
+        EXPECT_EQ(tvtest::Snapshot(elsewhere) + tvtest::Snapshot(folder), before);
+    }
+}
+
+// A chain of links under the save's name is saved through to its end, and every link stays.
+// A look at a link of the chain that fails at a save refuses the save and says why: no link
+// is replaced, and the file at the end keeps what it held.
+TEST_F(SaveDataTest, AChainOfLinksIsSavedThroughAndAFailedLookRefusesTheSave)
+{
+    const fs::path middle = tvtest::WorkFolder() / "middle";
+    const fs::path end = tvtest::WorkFolder() / "end";
+    for (const fs::path& place : {middle, end})
+    {
+        fs::remove_all(place);
+        fs::create_directories(place);
+    }
+    fs::create_symlink(middle / "link", folder / "Data.sav");
+    fs::create_symlink("../end/Tollivan.sav", middle / "link");
+    const std::vector<uint8_t> file = Normalised(BuildFile(FileDesc()));
+    WriteBytes(end / "Tollivan.sav", file);
+    const std::string linked = tvtest::Snapshot(folder / "Data.sav") + tvtest::Snapshot(middle);
+
+    cSaveData s;
+    ASSERT_EQ(s.Read(name, true), cSaveData::ReadResult::Loaded);
+    s.progress[2].completed = true;
+    ASSERT_TRUE(s.Write(name));
+    EXPECT_EQ(ReadBytes(end / "Tollivan.sav"), s.Serialise());
+    EXPECT_EQ(tvtest::Snapshot(folder / "Data.sav") + tvtest::Snapshot(middle), linked);
+
+    s.progress[4].completed = true;
+    for (const fs::path& at : {folder / "Data.sav", middle / "link"})
+    {
+        SCOPED_TRACE(at);
+        const std::vector<uint8_t> saved = ReadBytes(end / "Tollivan.sav");
+        GameServiceFailLinkLooksWithErrorForTests(EIO, at.string());
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(s.Write(name));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Says(said, "could not be saved to " + name + " (" + std::strerror(EIO) + ")")) << said;
+        GameServiceFailLinkLooksWithErrorForTests(0);
+        EXPECT_EQ(tvtest::Snapshot(folder / "Data.sav") + tvtest::Snapshot(middle), linked);
+        EXPECT_EQ(ReadBytes(end / "Tollivan.sav"), saved);
+    }
+}
+
+// What the save holds is read from the file opened: whatever takes its name once it is open
+// (a folder, a file larger than any save) changes nothing of what is read, and nothing is
+// set aside for it.
+TEST_F(SaveDataTest, WhatTheSaveHoldsComesFromTheFileOpened)
+{
+    const std::vector<uint8_t> file = Normalised(BuildFile(FileDesc()));
+    const fs::path save = folder / "Data.sav";
+    const struct
+    {
+        const char* what;
+        std::function<void()> takeTheName;
+    } rows[] = {
+        {"a folder",
+         [&] {
+             fs::remove(save);
+             fs::create_directory(save);
+         }},
+        {"a file larger than any save",
+         [&] {
+             WriteBytes(folder / "other", std::vector<uint8_t>(1 << 20, 3));
+             fs::rename(folder / "other", save);
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(save);
+        WriteBytes(save, file);
+        GameServiceSetOpenedHookForTests([&](const std::string& path) {
+            if (path == name)
+                row.takeTheName();
+        });
+        cSaveData s;
+        EXPECT_EQ(s.Read(name, true), cSaveData::ReadResult::Loaded);
+        GameServiceSetOpenedHookForTests({});
+        EXPECT_EQ(s.Serialise(), file);
+        EXPECT_FALSE(fs::exists(folder / "Data.sav.bad"));
+    }
 }

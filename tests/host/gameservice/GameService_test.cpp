@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/NotAFile.h"
+#include "support/PipeWatchdog.h"
 #include "support/TestSupport.h"
 #include "support/UnreadableFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -14,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iostream>
 #include <iterator>
 #include <sys/stat.h>
 #include <thread>
@@ -37,6 +41,16 @@ void WriteText(const fs::path& path, const std::string& text)
     out << text;
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class GameServiceTest : public testing::Test
 {
 protected:
@@ -55,6 +69,7 @@ protected:
         GameServiceFailLookupsWithErrorForTests(0);
         GameServiceSetMidWriteHookForTests({});
         GameServiceSetOpenedHookForTests({});
+        GameServiceFailLinkLooksWithErrorForTests(0);
     }
     void Restart()
     {
@@ -256,26 +271,9 @@ TEST_F(GameServiceTest, DamagedStatsFilesAreSetAsideAndReplaced)
     const fs::path pipe = folder / "GameService.stats";
     fs::remove(pipe);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-    std::promise<void> startReturned;
-    bool letGo = false;
-    std::thread watchdog([&pipe, &letGo, returned = startReturned.get_future()] {
-        if (returned.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
-            return;
-        do
-        {
-            // Opening for writing without waiting succeeds only while a reader has the pipe open.
-            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            struct stat opened = {};
-            if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISFIFO(opened.st_mode))
-                letGo = true;
-            if (fd >= 0)
-                ::close(fd);
-        } while (returned.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
-    });
+    tvtest::PipeWatchdog watchdog({pipe});
     const bool started = GameServiceInit(folder.string());
-    startReturned.set_value();
-    watchdog.join();
-    ASSERT_FALSE(letGo) << "the start waited in opening the pipe for something to write into it";
+    ASSERT_FALSE(watchdog.Stop()) << "the start waited in opening the pipe for something to write into it";
     ASSERT_TRUE(started);
     EXPECT_FALSE(GameServiceStatsUnread());
     EXPECT_EQ(fs::status(folder / ("GameService.stats.bad" + std::to_string(n + 1))).type(), fs::file_type::fifo);
@@ -323,6 +321,19 @@ TEST(GameServiceStartTest, StartUpFailuresLeaveTheServiceOff)
     // The game tells the player why it keeps nothing.
     EXPECT_EQ(GameServiceFoundAtStart().folder, file.string());
     EXPECT_EQ(GameServiceFoundAtStart().folderUnusable, std::strerror(ENOTDIR));
+    EXPECT_FALSE(GameServiceFoundAtStart().folderBrokenLink);
+    // A folder's path that is a link to no folder (a drive not mounted now) is said as such,
+    // and nothing is made where it leads.
+    const fs::path link = tvtest::WorkFolder() / "gs-link";
+    fs::remove(link);
+    fs::create_symlink(tvtest::WorkFolder() / "gs-unmounted" / "Tollivan", link);
+    EXPECT_FALSE(GameServiceInit(link.string()));
+    EXPECT_EQ(GameServiceFoundAtStart().folderUnusable, "it is a link to " +
+                                                            (tvtest::WorkFolder() / "gs-unmounted" / "Tollivan").string() +
+                                                            ", where there is no folder (" + std::strerror(ENOENT) + ")");
+    EXPECT_TRUE(GameServiceFoundAtStart().folderBrokenLink);
+    EXPECT_FALSE(fs::exists(tvtest::WorkFolder() / "gs-unmounted"));
+    fs::remove(link);
     // Every call answers "nothing" while the service is off.
     EXPECT_FALSE(GameServiceRequestCurrentStats());
     EXPECT_FALSE(GameServiceSetAchievement("ACH_BREAKOUT"));
@@ -378,7 +389,8 @@ TEST_F(GameServiceTest, SettingAsideNeverReplacesANameTakenBetweenTries)
     const fs::path file = folder / "Data.sav";
     const fs::path first = folder / "Data.sav.bad";
     // Takes the first name just before it is tried, as a rival writer would.
-    auto rival = [&](const std::string& name) {
+    FileHooks rival;
+    rival.beforeEachTry = [&](const std::string& name) {
         if (name == first.string() && !fs::exists(first))
             WriteText(first, "kept earlier");
     };
@@ -624,20 +636,41 @@ TEST_F(GameServiceTest, AnyErrorOfLookingAtOrReadingAFileIsNoDamage)
 TEST_F(GameServiceTest, WhatAFileHoldsComesFromTheFileOpened)
 {
     const std::string save(3670, 'S');
-    ASSERT_TRUE(GameServiceFileWrite("Data.sav", save.data(), int32_t(save.size())));
-    for (const std::string& other : {std::string(10, 'x'), std::string(9000, 'y')})
+    const fs::path name = folder / "Data.sav";
+    const auto putFile = [&](const std::string& bytes) {
+        return [&name, &folder = folder, bytes] {
+            WriteText(folder / "other", bytes);
+            fs::rename(folder / "other", name);
+        };
+    };
+    const struct
     {
-        WriteText(folder / "other", other);
+        const char* what;
+        std::function<void()> takeTheName;
+    } rows[] = {
+        {"a shorter file", putFile(std::string(10, 'x'))},
+        {"a longer file", putFile(std::string(9000, 'y'))},
+        {"a file larger than the most read", putFile(std::string((1 << 16) + 1, 'z'))},
+        {"a folder",
+         [&] {
+             fs::remove(name);
+             fs::create_directory(name);
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(name);
+        ASSERT_TRUE(GameServiceFileWrite("Data.sav", save.data(), int32_t(save.size())));
         GameServiceSetOpenedHookForTests([&](const std::string& path) {
-            if (path == (folder / "Data.sav").string())
-                fs::rename(folder / "other", folder / "Data.sav");
+            if (path == name.string())
+                row.takeTheName();
         });
         std::vector<uint8_t> bytes;
-        ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 1 << 16), GameServiceReadResult::Read);
+        EXPECT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 1 << 16), GameServiceReadResult::Read);
         GameServiceSetOpenedHookForTests({});
-        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), save) << other.size();
-        EXPECT_EQ(ReadText(folder / "Data.sav"), other);
-        ASSERT_TRUE(GameServiceFileWrite("Data.sav", save.data(), int32_t(save.size())));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), save);
+        EXPECT_NE(GameServiceEntryAt("Data.sav"), GameServiceEntry::None) << "the name was taken";
     }
 }
 
@@ -708,16 +741,212 @@ TEST_F(GameServiceTest, ALinkUnderAStoredNameIsThePlayers)
     const std::string said = testing::internal::GetCapturedStderr();
     std::string why;
     EXPECT_TRUE(GameServiceStatsUnread(nullptr, &why));
-    EXPECT_NE(why.find("a link to " + (elsewhere / "stats").string()), std::string::npos) << why;
-    EXPECT_NE(why.find(std::strerror(ENOENT)), std::string::npos) << why;
+    EXPECT_EQ(why, "it is a link to " + (elsewhere / "stats").string() + ", where there is no file (" +
+                       std::strerror(ENOENT) + ")");
+    EXPECT_TRUE(GameServiceFoundAtStart().statsBrokenLink);
     EXPECT_NE(said.find(why), std::string::npos) << said;
     EXPECT_FALSE(GameServiceStoreStats());
     why.clear();
-    EXPECT_EQ(GameServiceEntryAt("Data.sav", &why), GameServiceEntry::Unknown);
+    EXPECT_EQ(GameServiceEntryAt("Data.sav", &why), GameServiceEntry::LinkToNoFile);
     EXPECT_NE(why.find("a link to " + (elsewhere / "Data.sav").string()), std::string::npos) << why;
     EXPECT_EQ(GameServiceGetFileSize("Data.sav"), -1);
-    EXPECT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::Failed);
+    EXPECT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::LinkToNoFile);
+    EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
+    EXPECT_NE(why.find("a link to " + (elsewhere / "Data.sav").string()), std::string::npos) << why;
     for (const char* name : {"Data.sav", "GameService.stats"})
         EXPECT_TRUE(fs::is_symlink(folder / name)) << name;
     EXPECT_FALSE(fs::exists(elsewhere));
+}
+
+// A link under a stored file's name that leads to a folder, a pipe or a device is a file that
+// cannot be read, as a link to nothing is, under either name: what it leads to stays as it is
+// (nothing is moved or replaced, nothing is put beside it), the link stays, the start says
+// where it leads and what is there, and every store, write, move and copy through it is
+// refused. The start never waits on such a pipe.
+TEST_F(GameServiceTest, ALinkToWhatIsNoFileLeavesItAsItIs)
+{
+    const fs::path elsewhere = tvtest::WorkFolder() / "elsewhere";
+    for (const tvtest::NotAFile& kind : tvtest::NotAFiles())
+    {
+        SCOPED_TRACE(kind.what);
+        GameServiceShutdown();
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        std::string cannot;
+        if (!tvtest::MakeNotAFile(kind.kind, elsewhere / "save", cannot) ||
+            !tvtest::MakeNotAFile(kind.kind, elsewhere / "stats", cannot))
+        {
+            // Only root makes device nodes.
+            std::cout << "[   NOTE   ] not tried: " << cannot << "\n";
+            continue;
+        }
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::create_symlink(elsewhere / "save", folder / "Data.sav");
+        fs::create_symlink("../../elsewhere/stats", folder / "GameService.stats"); // a relative link
+        const std::string before = tvtest::Snapshot(elsewhere) + tvtest::Snapshot(folder);
+        const std::string saveIs = "it is a link to " + (elsewhere / "save").string() + ", which is " + kind.what +
+                                   ", not a file";
+
+        tvtest::PipeWatchdog watchdog(tvtest::PipesIn({elsewhere}));
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(GameServiceInit(folder.string()));
+        std::string said = testing::internal::GetCapturedStderr();
+        const GameServiceStartFindings& found = GameServiceFoundAtStart();
+        EXPECT_EQ(found.statsUnread,
+                  "it is a link to " + (elsewhere / "stats").string() + ", which is " + kind.what + ", not a file");
+        EXPECT_TRUE(found.statsBrokenLink);
+        EXPECT_TRUE(found.statsDamage.empty());
+        EXPECT_NE(said.find(found.statsUnread), std::string::npos) << said;
+        GameServiceSetAchievement("ACH_DONT_JUMP");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(GameServiceStoreStats());
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("were not stored"), std::string::npos) << said;
+
+        std::string why;
+        EXPECT_EQ(GameServiceEntryAt("Data.sav", &why), GameServiceEntry::LinkToNoFile);
+        EXPECT_EQ(why, saveIs);
+        std::vector<uint8_t> bytes;
+        why.clear();
+        EXPECT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64, &why), GameServiceReadResult::LinkToNoFile);
+        EXPECT_EQ(why, saveIs);
+        why.clear();
+        EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
+        EXPECT_EQ(why, saveIs);
+        EXPECT_EQ(GameServiceFileSetAside("Data.sav"), "");
+        EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1), "");
+        GameServiceShutdown();
+        EXPECT_FALSE(watchdog.Stop()) << "a start or read waited on the pipe";
+
+        EXPECT_EQ(tvtest::Snapshot(elsewhere) + tvtest::Snapshot(folder), before);
+    }
+}
+
+// A chain of links under a stored file's name is followed to its end under either name:
+// reads and writes reach the file there, every link of the chain stays a link, and the
+// temporary file of a write lies beside that file, so that its rename never crosses file
+// systems. A look at a link of the chain that fails at a write (a failing disk) means that
+// where the chain leads is unknown: the write, store, move or copy is refused and said, and
+// nothing is renamed over any link.
+TEST_F(GameServiceTest, AChainOfLinksIsFollowedToItsFile)
+{
+    const fs::path middle = tvtest::WorkFolder() / "middle";
+    const fs::path end = tvtest::WorkFolder() / "end";
+    for (const fs::path& place : {middle, end})
+    {
+        fs::remove_all(place);
+        fs::create_directories(place);
+    }
+    // Data.sav -> middle/save -> ../end/save, and the same for the statistics as "stats".
+    for (const auto& [name, file] : {std::pair<std::string, std::string>{"Data.sav", "save"}, {"GameService.stats", "stats"}})
+    {
+        fs::create_symlink(middle / file, folder / name);
+        fs::create_symlink(fs::path("../end") / file, middle / file);
+    }
+    WriteText(end / "save", "saved");
+    GameServiceStats stats;
+    stats.achievements.insert("ACH_BREAKOUT");
+    WriteText(end / "stats", SerialiseGameServiceStats(stats));
+    const auto links = [&] {
+        return tvtest::Snapshot(folder / "Data.sav") + tvtest::Snapshot(folder / "GameService.stats") +
+               tvtest::Snapshot(middle);
+    };
+    const std::string linked = links();
+
+    Restart();
+    bool achieved = false;
+    ASSERT_TRUE(GameServiceGetAchievement("ACH_BREAKOUT", &achieved));
+    EXPECT_TRUE(achieved);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::Read);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "saved");
+
+    // Where each write's temporary file lies, seen halfway through the write.
+    std::vector<fs::path> temporaries;
+    GameServiceSetMidWriteHookForTests([&] {
+        for (const fs::path& place : {folder, middle, end})
+            for (const auto& entry : fs::directory_iterator(place))
+                if (entry.path().filename().string().find(".gstmp") != std::string::npos)
+                    temporaries.push_back(entry.path());
+    });
+    ASSERT_TRUE(GameServiceFileWrite("Data.sav", "newer", 5));
+    GameServiceSetAchievement("ACH_DONT_JUMP");
+    ASSERT_TRUE(GameServiceStoreStats());
+    GameServiceSetMidWriteHookForTests({});
+    ASSERT_EQ(temporaries.size(), 2u);
+    for (const fs::path& temporary : temporaries)
+        EXPECT_EQ(temporary.parent_path(), end) << temporary;
+    EXPECT_EQ(ReadText(end / "save"), "newer");
+    EXPECT_NE(ReadText(end / "stats").find("achievement ACH_DONT_JUMP"), std::string::npos);
+    EXPECT_EQ(links(), linked);
+
+    GameServiceSetAchievement("ACH_BLACK_TEA");
+    for (const fs::path& at : {folder / "Data.sav", middle / "save", folder / "GameService.stats", middle / "stats"})
+    {
+        SCOPED_TRACE(at);
+        const std::string ends = tvtest::Snapshot(end);
+        GameServiceFailLinkLooksWithErrorForTests(EIO, at.string());
+        if (at.filename() == "Data.sav" || at.filename() == "save")
+        {
+            std::string why;
+            EXPECT_FALSE(GameServiceFileWrite("Data.sav", "lost", 4, &why));
+            EXPECT_EQ(why, std::strerror(EIO));
+            EXPECT_EQ(GameServiceFileSetAside("Data.sav"), "");
+            EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1), "");
+        }
+        else
+        {
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(GameServiceStoreStats());
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find("could not write " + (folder / "GameService.stats").string() + " (" +
+                                std::strerror(EIO) + ")"),
+                      std::string::npos)
+                << said;
+        }
+        GameServiceFailLinkLooksWithErrorForTests(0);
+        EXPECT_EQ(links(), linked);
+        EXPECT_EQ(tvtest::Snapshot(end), ends);
+    }
+}
+
+// A write through a link that is killed halfway leaves its temporary file beside the file the
+// link leads to, outside the save folder. The next start removes it there, and nothing else:
+// not the player's own files, nor names of that form that belong to no file a link leads to.
+TEST_F(GameServiceTest, AStartRemovesWhatAKilledWriteLeftBesideTheFileALinkLeadsTo)
+{
+    const fs::path synced = tvtest::WorkFolder() / "synced";
+    fs::remove_all(synced);
+    fs::create_directories(synced);
+    const std::string oldBytes(3670, 'o');
+    WriteText(synced / "Tollivan.sav", oldBytes);
+    fs::create_symlink(synced / "Tollivan.sav", folder / "Data.sav");
+    const std::vector<std::string> players = {".Tollivan.sav.gstmp-notes", ".other.gstmp12_3", "notes.txt",
+                                              "Tollivan.sav.gstmp1_2"};
+    for (const std::string& name : players)
+        WriteText(synced / name, "the player's");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        GameServiceSetMidWriteHookForTests([] { raise(SIGKILL); });
+        const std::string newBytes(3670, 'n');
+        GameServiceFileWrite("Data.sav", newBytes.data(), int32_t(newBytes.size()));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> left = NamesIn(synced);
+    EXPECT_EQ(left.size(), players.size() + 2) << "the file and what the write left";
+
+    Restart();
+    std::vector<std::string> expected = players;
+    expected.push_back("Tollivan.sav");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NamesIn(synced), expected);
+    EXPECT_EQ(ReadText(synced / "Tollivan.sav"), oldBytes);
+    EXPECT_TRUE(fs::is_symlink(folder / "Data.sav"));
 }
