@@ -541,7 +541,10 @@ std::string NextScreenshotName()
         char digits[16];
         std::snprintf(digits, sizeof(digits), "%03u", n);
         std::string name = JoinPath(s.saveFolder, std::string("screenshot") + digits + ".tga");
-        if (!FileExists(name) && !ResourceExists(name))
+        // Free only when nothing holds the name: not a link (one that leads nowhere would be
+        // written through, out of the folder), nor a name that cannot be looked at.
+        struct stat st{};
+        if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT && !ResourceExists(name))
             return name;
         if (s.screenshotCounter == 0)
             return name; // every number taken: reuse rather than loop forever

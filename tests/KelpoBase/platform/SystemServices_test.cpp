@@ -181,6 +181,8 @@ TEST_F(SystemServicesTest, ScreenshotsTakeTheFirstFreeNumber)
     const fs::path folder = GetSaveFolder();
     std::ofstream(folder / "screenshot000.tga").put('x');
     std::ofstream(folder / "screenshot001.tga").put('x');
+    // A link that leads nowhere holds its name too: nothing is written through it.
+    fs::create_symlink(folder / "unmounted" / "shot.tga", folder / "screenshot002.tga");
     std::vector<std::string> written;
     GetSystemHooks().writeScreenshot = [&](const std::string& name) {
         written.push_back(name);
@@ -196,10 +198,11 @@ TEST_F(SystemServicesTest, ScreenshotsTakeTheFirstFreeNumber)
     EXPECT_TRUE(TakeScreenshot("custom.tga"));
     SetScreenshotCounterForTests(1000);
     EXPECT_TRUE(TakeScreenshot(""));
-    const std::vector<std::string> expected = {(folder / "screenshot002.tga").string(),
-                                               (folder / "screenshot004.tga").string(), "custom.tga",
+    const std::vector<std::string> expected = {(folder / "screenshot004.tga").string(),
+                                               (folder / "screenshot005.tga").string(), "custom.tga",
                                                (folder / "screenshot1000.tga").string()};
     EXPECT_EQ(written, expected);
+    EXPECT_FALSE(fs::exists(folder / "unmounted"));
 
     GetSystemHooks().writeScreenshot = nullptr; // no renderer: nothing written
     EXPECT_FALSE(TakeScreenshot(""));
