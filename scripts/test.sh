@@ -8,27 +8,12 @@
 # After ctest in each build, every test program also runs whole in one process, shuffled and
 # twice over (scripts/repeat-tests.sh): ctest gives each test a process of its own, which hides
 # a test that leans on what an earlier one left behind.
-# The summary at the end counts the tests that passed and names every test that skipped
-# (ctest's and those of the runs in one process): a skip is never counted as passed.
+# The summary at the end (scripts/test-summary.sh) counts the tests that passed and names every
+# test that skipped (ctest's and those of the runs in one process): a skip is never counted as
+# passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-
-# The tests ctest lists as not run in a build's summary log, one "name (why)" a line.
-not_run() {
-    sed -n '/^The following tests did not run:/,/^$/ s/^[[:space:]]*[0-9]* - //p' "$1/ctest-summary.log"
-}
-# How many tests of a build's ctest run passed: all those run, less those that did not run.
-passed() {
-    local total
-    total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$1/ctest-summary.log" | tail -n 1)
-    echo $(( ${total:-0} - $(not_run "$1" | wc -l) ))
-}
-# Every test of a build that skipped, under ctest or in the runs in one process.
-skipped() {
-    not_run "$1" | sed 's/^/ctest: /'
-    sed 's/^/in one process: /' "$1/repeat-skipped.txt"
-}
 
 scripts/install-deps.sh test
 
@@ -81,11 +66,4 @@ if [ -n "$fuzzers" ]; then
     done
 fi
 echo "== all tests passed"
-skips=$( { skipped build/test | sed 's/^/sanitizer build, /'; skipped build/release | sed 's/^/release build, /'; } )
-summary="tests: $(passed build/test) passed in the sanitizer build, $(passed build/release) in the release build, 0 failed"
-if [ -z "$skips" ]; then
-    echo "$summary, 0 skipped"
-else
-    echo "$summary; skipped, not counted as passed:"
-    sed 's/^/  /' <<< "$skips"
-fi
+scripts/test-summary.sh build/test build/release
