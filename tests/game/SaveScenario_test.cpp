@@ -446,9 +446,14 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
          },
          {{"Your saved game", checkFile}, {"Your achievements and scores", checkFile}}},
     };
-    // Links under both names to a folder, a pipe and a device: what they lead to stays as it is,
-    // nothing appears beside it, and no save of the run replaces it.
+    // Links under both names to a folder, a pipe and a device: what they lead to stays as it is
+    // and is not even opened, nothing appears beside it, and no save of the run replaces it.
     std::string before; // what the links lead to, as the row laid it
+    std::vector<std::string> opened; // the stored files the program opened to read
+    struct ForgetOpened
+    {
+        ~ForgetOpened() { GameServiceSetOpenedHookForTests({}); }
+    } forgetOpened;
     for (const NotAFile& kind : NotAFiles())
     {
         std::string cannot;
@@ -471,6 +476,8 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
                  std::filesystem::create_symlink(elsewhere / "save", folder / "Data.sav");
                  std::filesystem::create_symlink(elsewhere / "stats", folder / kGameServiceStatsFile);
                  before = Snapshot(elsewhere) + Snapshot(folder / "Data.sav") + Snapshot(folder / kGameServiceStatsFile);
+                 opened.clear();
+                 GameServiceSetOpenedHookForTests([&](const std::string& path) { opened.push_back(path); });
              },
              {"Data.sav could not be read: it is a link to " + (elsewhere / "save").string() + which +
                   ". It is left as it is, and this run will not save over it",
@@ -478,6 +485,8 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
               "progress made in this run will not be kept"},
              {"kept as", "will be kept", checkFile},
              [&](const std::filesystem::path& folder) {
+                 GameServiceSetOpenedHookForTests({});
+                 EXPECT_EQ(opened, std::vector<std::string>()) << "what a link leads to was opened";
                  EXPECT_EQ(Snapshot(elsewhere) + Snapshot(folder / "Data.sav") + Snapshot(folder / kGameServiceStatsFile),
                            before);
                  std::filesystem::remove_all(elsewhere);

@@ -110,6 +110,9 @@ void Explain(std::string* why)
         *why = std::strerror(errno);
 }
 
+// What holds a stored file's name when the file opened there is no plain file, in words.
+std::string NotAFileWords(mode_t mode) { return S_ISDIR(mode) ? "is a folder, not a file" : "is not a file"; }
+
 // Opens a stored file for reading; -1 with errno set. Tests can make every opening fail as a
 // file the game may not read or a failing disk would. It never blocks: a pipe put under the
 // name must not hang the game (what is opened is then no file).
@@ -121,7 +124,7 @@ int OpenForReading(const std::string& path)
         errno = g.readError;
         return -1;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd >= 0 && g.openedHook)
         g.openedHook(path);
     return fd;
@@ -287,25 +290,48 @@ GameServiceReadResult AsRead(Found found, GameServiceReadResult asFound = GameSe
     return GameServiceReadResult::Failed;
 }
 
+// Opens a stored file for reading. What a link under its name leads to is opened only when it
+// is a plain file: opening a device may set its driver going, and nothing else there is the
+// game's to read. -1 when it is not opened, with unopened saying why (Missing, LinkToNoFile or
+// Failed) and why saying so in words.
+int OpenStored(const std::string& path, GameServiceReadResult& unopened, std::string& why)
+{
+    std::string words;
+    if (LookThroughLinks(path, words) == LinkEnd::NoFile)
+    {
+        why = words;
+        unopened = GameServiceReadResult::LinkToNoFile;
+        return -1;
+    }
+    const int fd = OpenForReading(path);
+    if (fd >= 0)
+        return fd;
+    // A link to no plain file is said as such, whatever opening it answered (it may have
+    // changed since it was looked at).
+    const int error = errno;
+    unopened = AsRead(ThroughLinks(path, Found::Nothing, &why));
+    if (unopened == GameServiceReadResult::LinkToNoFile || error == ENOENT)
+    {
+        if (unopened == GameServiceReadResult::Missing)
+            why = std::strerror(ENOENT);
+        return -1;
+    }
+    errno = error;
+    Explain(&why);
+    unopened = GameServiceReadResult::Failed;
+    return -1;
+}
+
 // Reads a stored file whole. What it is comes from the file opened, and from nothing else:
 // every failure to open, look at or read it is Failed, whatever its error. why receives the
 // reason of a failure in words, or what holds the name when it is not a file.
 GameServiceReadResult ReadStored(const std::string& path, std::vector<uint8_t>& out, size_t maxSize, std::string& why)
 {
     out.clear();
-    const int fd = OpenForReading(path);
+    GameServiceReadResult unopened = GameServiceReadResult::Failed;
+    const int fd = OpenStored(path, unopened, why);
     if (fd < 0)
-    {
-        // A link to no plain file is said as such, whatever opening it answered (a device may
-        // refuse it, a socket cannot be opened).
-        const int error = errno;
-        const GameServiceReadResult through = AsRead(ThroughLinks(path, Found::Nothing, &why));
-        if (through == GameServiceReadResult::LinkToNoFile || error == ENOENT)
-            return through;
-        errno = error;
-        Explain(&why);
-        return GameServiceReadResult::Failed;
-    }
+        return unopened;
     const ServiceState& g = G();
     WholeFileReadFaults faults;
     if (g.readStep == GameServiceReadStep::Look)
@@ -325,7 +351,7 @@ GameServiceReadResult ReadStored(const std::string& path, std::vector<uint8_t>& 
         return GameServiceReadResult::Read;
     case WholeFileRead::NotAFile:
         // What a link leads to is the player's wherever it lies: no file the game may set aside.
-        why = S_ISDIR(looked.st_mode) ? "is a folder, not a file" : "is not a file";
+        why = NotAFileWords(looked.st_mode);
         return AsRead(ThroughLinks(path, Found::Something, &why), GameServiceReadResult::NotAFile);
     case WholeFileRead::TooLarge:
         return GameServiceReadResult::TooLarge;
@@ -809,14 +835,26 @@ int32_t GameServiceFileRead(const std::string& name, void* buffer, int32_t size,
     std::string path = StoragePath(name);
     if (!Storable(path, buffer, size, why))
         return -1;
-    const int fd = OpenForReading(path);
+    std::string reason;
+    GameServiceReadResult unopened = GameServiceReadResult::Failed;
+    const int fd = OpenStored(path, unopened, reason);
     if (fd < 0)
     {
-        Explain(why);
+        if (why != nullptr)
+            *why = reason;
         return -1;
     }
-    const ssize_t got = ReadUpTo(fd, buffer, static_cast<size_t>(size));
-    if (got < 0)
+    // Only a plain file is read: a device under the name would give whatever it gives.
+    struct stat st{};
+    ssize_t got = -1;
+    if (::fstat(fd, &st) != 0)
+        Explain(why);
+    else if (!S_ISREG(st.st_mode))
+    {
+        if (why != nullptr)
+            *why = NotAFileWords(st.st_mode);
+    }
+    else if ((got = ReadUpTo(fd, buffer, static_cast<size_t>(size))) < 0)
         Explain(why);
     ::close(fd);
     return got < 0 ? -1 : static_cast<int32_t>(got);

@@ -185,8 +185,8 @@ bool GameServiceGetLeaderboardScore(const std::string& boardName, int32_t* score
 // to the file it leads to (a write replaces that file atomically, beside it). A link that
 // leads to no plain file (to nothing, as on a drive not mounted now, or to a folder, a device,
 // a pipe) is a file that cannot be read, never a missing or a damaged one: neither the link nor
-// what it leads to is moved or replaced. A link whose way to its file cannot be looked at is
-// never written through.
+// what it leads to is moved or replaced, nor even opened. A link whose way to its file cannot
+// be looked at is never written through.
 //
 // Only "no such file" means that nothing is stored under a name: any other failure to look
 // a file up or read it is said as such (why receives the system's words), never taken for
@@ -195,8 +195,8 @@ bool GameServiceFileExists(const std::string& name);
 // The size in bytes; 0 for a missing file, -1 when the file cannot be looked up.
 int32_t GameServiceGetFileSize(const std::string& name, std::string* why = nullptr);
 // Reads up to size bytes; answers the bytes really read (fewer when the file ends
-// sooner), or -1 when the file could not be opened or read (a missing file too), with the
-// reason in why.
+// sooner), or -1 when the file could not be opened or read (a missing file too) or is no
+// plain file, with the reason in why.
 int32_t GameServiceFileRead(const std::string& name, void* buffer, int32_t size, std::string* why = nullptr);
 // What reading a stored file whole came to.
 enum class GameServiceReadResult

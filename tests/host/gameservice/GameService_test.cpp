@@ -580,6 +580,13 @@ TEST_F(GameServiceTest, AFailedLookUpIsNeverTakenForAMissingFile)
     fs::create_directory(folder / "Folder.sav");
     EXPECT_EQ(GameServiceFileReadWhole("Folder.sav", bytes, 64), GameServiceReadResult::NotAFile);
     EXPECT_TRUE(bytes.empty());
+    // The read into a buffer reads only a plain file too, and says why it read nothing.
+    char buffer[8] = {};
+    std::string why;
+    EXPECT_EQ(GameServiceFileRead("Folder.sav", buffer, 8, &why), -1);
+    EXPECT_EQ(why, "is a folder, not a file");
+    EXPECT_EQ(GameServiceFileRead("Other.sav", buffer, 8, &why), -1);
+    EXPECT_EQ(why, std::strerror(ENOENT));
 }
 
 // Any failure to look at or read a stored file that was opened is "could not be read",
@@ -762,7 +769,8 @@ TEST_F(GameServiceTest, ALinkUnderAStoredNameIsThePlayers)
 // cannot be read, as a link to nothing is, under either name: what it leads to stays as it is
 // (nothing is moved or replaced, nothing is put beside it), the link stays, the start says
 // where it leads and what is there, and every store, write, move and copy through it is
-// refused. The start never waits on such a pipe.
+// refused. What such a link leads to is never even opened (a device's driver may act on it),
+// so the start never waits on such a pipe either.
 TEST_F(GameServiceTest, ALinkToWhatIsNoFileLeavesItAsItIs)
 {
     const fs::path elsewhere = tvtest::WorkFolder() / "elsewhere";
@@ -789,6 +797,8 @@ TEST_F(GameServiceTest, ALinkToWhatIsNoFileLeavesItAsItIs)
                                    ", not a file";
 
         tvtest::PipeWatchdog watchdog(tvtest::PipesIn({elsewhere}));
+        std::vector<std::string> opened;
+        GameServiceSetOpenedHookForTests([&](const std::string& path) { opened.push_back(path); });
         testing::internal::CaptureStderr();
         ASSERT_TRUE(GameServiceInit(folder.string()));
         std::string said = testing::internal::GetCapturedStderr();
@@ -812,11 +822,17 @@ TEST_F(GameServiceTest, ALinkToWhatIsNoFileLeavesItAsItIs)
         EXPECT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64, &why), GameServiceReadResult::LinkToNoFile);
         EXPECT_EQ(why, saveIs);
         why.clear();
+        char buffer[8] = {};
+        EXPECT_EQ(GameServiceFileRead("Data.sav", buffer, 8, &why), -1);
+        EXPECT_EQ(why, saveIs);
+        why.clear();
         EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
         EXPECT_EQ(why, saveIs);
         EXPECT_EQ(GameServiceFileSetAside("Data.sav"), "");
         EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1), "");
         GameServiceShutdown();
+        GameServiceSetOpenedHookForTests({});
+        EXPECT_EQ(opened, std::vector<std::string>()) << "what a link leads to was opened";
         EXPECT_FALSE(watchdog.Stop()) << "a start or read waited on the pipe";
 
         EXPECT_EQ(tvtest::Snapshot(elsewhere) + tvtest::Snapshot(folder), before);
