@@ -210,7 +210,8 @@ enum class GameServiceReadResult
 };
 // Reads a stored file whole, at most maxSize bytes: what it is and its size come from the
 // file opened, not from a second look-up by name, and it is read to its end. A link under
-// the name is read through; one that leads to no file is Failed, not Missing.
+// the name is read through; one that leads to no plain file is LinkToNoFile, never Missing
+// or NotAFile, and what it leads to is not opened.
 GameServiceReadResult GameServiceFileReadWhole(const std::string& name, std::vector<uint8_t>& out, int32_t maxSize,
                                                std::string* why = nullptr);
 // Replaces the file atomically; false when it could not be written (the old file is
