@@ -393,8 +393,9 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
          [](const std::filesystem::path& folder) {
              EXPECT_EQ(FileBytes(folder / "GameService.stats.bad"), (std::vector<uint8_t>{'?', '\n'}));
          }},
-        {"links to files that are not there now",
+        {"links to files that are not there now, in a folder that is there (a drive's mount point)",
          [&](const std::filesystem::path& folder) {
+             std::filesystem::create_directories(elsewhere);
              std::filesystem::create_symlink(elsewhere / "Data.sav", folder / "Data.sav");
              std::filesystem::create_symlink(elsewhere / "stats", folder / kGameServiceStatsFile);
          },
@@ -407,7 +408,8 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
          [&](const std::filesystem::path& folder) {
              EXPECT_TRUE(std::filesystem::is_symlink(folder / "Data.sav"));
              EXPECT_TRUE(std::filesystem::is_symlink(folder / kGameServiceStatsFile));
-             EXPECT_FALSE(std::filesystem::exists(elsewhere));
+             EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "a save or store made a file there";
+             std::filesystem::remove_all(elsewhere);
          },
          {{"Your saved game", mendLink("saved game")}, {"Your achievements and scores", mendLink("achievements and scores")}}},
         {"links into a folder that cannot be written",

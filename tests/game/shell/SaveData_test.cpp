@@ -976,17 +976,26 @@ TEST_F(SaveDataTest, ALinkUnderTheSaveNameStaysThePlayers)
     EXPECT_EQ(fs::file_size(target), cSaveData::kFileSizeV3);
     EXPECT_FALSE(fs::exists(folder / "Data.sav.bad"));
 
-    fs::remove_all(synced);
-    cSaveData dangling;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(dangling.Read(name, true), cSaveData::ReadResult::Unreadable);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(Says(dangling.Found().why, "a link to " + target.string())) << dangling.Found().why;
-    EXPECT_TRUE(dangling.Found().brokenLink);
-    EXPECT_TRUE(Says(said, dangling.Found().why)) << said;
-    EXPECT_FALSE(dangling.Write(name));
-    EXPECT_TRUE(fs::is_symlink(folder / "Data.sav"));
-    EXPECT_FALSE(fs::exists(synced));
+    // The file the link leads to is not there: its folder gone, or there but empty (a drive not
+    // mounted on its mount point). No save makes a file there.
+    for (const bool folderStays : {false, true})
+    {
+        SCOPED_TRACE(folderStays ? "its folder is there" : "its folder is gone");
+        fs::remove_all(synced);
+        if (folderStays)
+            fs::create_directories(synced);
+        cSaveData dangling;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dangling.Read(name, true), cSaveData::ReadResult::Unreadable);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Says(dangling.Found().why, "a link to " + target.string())) << dangling.Found().why;
+        EXPECT_TRUE(dangling.Found().brokenLink);
+        EXPECT_TRUE(Says(said, dangling.Found().why)) << said;
+        EXPECT_FALSE(dangling.Write(name));
+        EXPECT_TRUE(fs::is_symlink(folder / "Data.sav"));
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(fs::exists(synced), folderStays);
+    }
 }
 
 // A link under the save's name that leads to a folder, a pipe or a device is a save that

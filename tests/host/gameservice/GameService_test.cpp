@@ -740,29 +740,42 @@ TEST_F(GameServiceTest, ALinkUnderAStoredNameIsThePlayers)
     const std::string now = ReadText(elsewhere / "stats");
     EXPECT_TRUE(ParseGameServiceStats(reinterpret_cast<const uint8_t*>(now.data()), now.size(), stats)) << now;
 
-    // Links to files that are not there now (a drive not mounted, say).
-    GameServiceShutdown();
-    fs::remove_all(elsewhere);
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(GameServiceInit(folder.string()));
-    const std::string said = testing::internal::GetCapturedStderr();
-    std::string why;
-    EXPECT_TRUE(GameServiceStatsUnread(nullptr, &why));
-    EXPECT_EQ(why, "it is a link to " + (elsewhere / "stats").string() + ", where there is no file (" +
-                       std::strerror(ENOENT) + ")");
-    EXPECT_TRUE(GameServiceFoundAtStart().statsBrokenLink);
-    EXPECT_NE(said.find(why), std::string::npos) << said;
-    EXPECT_FALSE(GameServiceStoreStats());
-    why.clear();
-    EXPECT_EQ(GameServiceEntryAt("Data.sav", &why), GameServiceEntry::LinkToNoFile);
-    EXPECT_NE(why.find("a link to " + (elsewhere / "Data.sav").string()), std::string::npos) << why;
-    EXPECT_EQ(GameServiceGetFileSize("Data.sav"), -1);
-    EXPECT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::LinkToNoFile);
-    EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
-    EXPECT_NE(why.find("a link to " + (elsewhere / "Data.sav").string()), std::string::npos) << why;
-    for (const char* name : {"Data.sav", "GameService.stats"})
-        EXPECT_TRUE(fs::is_symlink(folder / name)) << name;
-    EXPECT_FALSE(fs::exists(elsewhere));
+    // Links to files that are not there now (a drive not mounted, say): the folder they lead into
+    // gone, or there but empty (the drive's mount point). Nothing is stored where they lead.
+    for (const bool folderStays : {false, true})
+    {
+        SCOPED_TRACE(folderStays ? "their folder is there" : "their folder is gone");
+        GameServiceShutdown();
+        fs::remove_all(elsewhere);
+        if (folderStays)
+            fs::create_directories(elsewhere);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(GameServiceInit(folder.string()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        std::string why;
+        EXPECT_TRUE(GameServiceStatsUnread(nullptr, &why));
+        EXPECT_EQ(why, "it is a link to " + (elsewhere / "stats").string() + ", where there is no file (" +
+                           std::strerror(ENOENT) + ")");
+        EXPECT_TRUE(GameServiceFoundAtStart().statsBrokenLink);
+        EXPECT_NE(said.find(why), std::string::npos) << said;
+        EXPECT_FALSE(GameServiceStoreStats());
+        why.clear();
+        EXPECT_EQ(GameServiceEntryAt("Data.sav", &why), GameServiceEntry::LinkToNoFile);
+        EXPECT_NE(why.find("a link to " + (elsewhere / "Data.sav").string()), std::string::npos) << why;
+        EXPECT_EQ(GameServiceGetFileSize("Data.sav"), -1);
+        EXPECT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::LinkToNoFile);
+        if (!folderStays)
+        {
+            // The storage's own write makes a file where a link leads once there is a folder to
+            // make it in; what stops the game's saves is the read at start.
+            EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
+            EXPECT_NE(why.find("a link to " + (elsewhere / "Data.sav").string()), std::string::npos) << why;
+        }
+        for (const char* name : {"Data.sav", "GameService.stats"})
+            EXPECT_TRUE(fs::is_symlink(folder / name)) << name;
+        EXPECT_EQ(fs::exists(elsewhere), folderStays);
+        EXPECT_FALSE(fs::exists(elsewhere / "stats"));
+    }
 }
 
 // A link under a stored file's name that leads to a folder, a pipe or a device is a file that
@@ -792,6 +805,12 @@ TEST_F(GameServiceTest, ALinkToWhatIsNoFileLeavesItAsItIs)
         fs::create_directories(folder);
         fs::create_symlink(elsewhere / "save", folder / "Data.sav");
         fs::create_symlink("../../elsewhere/stats", folder / "GameService.stats"); // a relative link
+        // Names beside them that an interrupted write through a link to a file would have left:
+        // the sweep at start has no file's own to remove here.
+        WriteText(elsewhere / ".save.gstmp1_2", "the player's");
+        WriteText(elsewhere / ".stats.gstmp1_2", "the player's");
+        // The same kind of thing under a name in the folder itself: a write never replaces it.
+        ASSERT_TRUE(tvtest::MakeNotAFile(kind.kind, folder / "Other.sav", cannot)) << cannot;
         const std::string before = tvtest::Snapshot(elsewhere) + tvtest::Snapshot(folder);
         const std::string saveIs = "it is a link to " + (elsewhere / "save").string() + ", which is " + kind.what +
                                    ", not a file";
@@ -830,6 +849,7 @@ TEST_F(GameServiceTest, ALinkToWhatIsNoFileLeavesItAsItIs)
         EXPECT_EQ(why, saveIs);
         EXPECT_EQ(GameServiceFileSetAside("Data.sav"), "");
         EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1), "");
+        EXPECT_FALSE(GameServiceFileWrite("Other.sav", "newer", 5));
         GameServiceShutdown();
         GameServiceSetOpenedHookForTests({});
         EXPECT_EQ(opened, std::vector<std::string>()) << "what a link leads to was opened";
@@ -939,9 +959,11 @@ TEST_F(GameServiceTest, AStartRemovesWhatAKilledWriteLeftBesideTheFileALinkLeads
     WriteText(synced / "Tollivan.sav", oldBytes);
     fs::create_symlink(synced / "Tollivan.sav", folder / "Data.sav");
     const std::vector<std::string> players = {".Tollivan.sav.gstmp-notes", ".other.gstmp12_3", "notes.txt",
-                                              "Tollivan.sav.gstmp1_2"};
+                                              "Tollivan.sav.gstmp1_2", "xTollivan.sav.gstmp1_2",
+                                              ".Tollivan.sav.old.gstmp1_2"};
     for (const std::string& name : players)
         WriteText(synced / name, "the player's");
+    WriteText(folder / "Data.sav.gstmp1_2", "the player's"); // no temporary file's name: no dot first
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -965,4 +987,5 @@ TEST_F(GameServiceTest, AStartRemovesWhatAKilledWriteLeftBesideTheFileALinkLeads
     EXPECT_EQ(NamesIn(synced), expected);
     EXPECT_EQ(ReadText(synced / "Tollivan.sav"), oldBytes);
     EXPECT_TRUE(fs::is_symlink(folder / "Data.sav"));
+    EXPECT_EQ(ReadText(folder / "Data.sav.gstmp1_2"), "the player's");
 }
