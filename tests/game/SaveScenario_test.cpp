@@ -39,6 +39,14 @@ struct FolderWriteFailure
 
 bool Says(const std::string& text, const std::string& words) { return text.find(words) != std::string::npos; }
 
+size_t Occurrences(const std::string& text, const std::string& words)
+{
+    size_t n = 0;
+    for (size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + words.size()))
+        ++n;
+    return n;
+}
+
 // Text without its spaces and line breaks, where a box may have broken it into lines.
 std::string Squeezed(const std::string& text)
 {
@@ -271,7 +279,9 @@ TEST(Scenario, FilesThatCannotBeReadAtStartAreLeftForALaterStart)
             const std::string box = Squeezed(d.Boxes()[0]);
             EXPECT_TRUE(Says(box, Squeezed("Your saved game " + saveFile.string() + " could not be read: " + reason)))
                 << d.Boxes()[0];
-            EXPECT_TRUE(Says(box, Squeezed("this run will not save over it"))) << d.Boxes()[0];
+            EXPECT_TRUE(Says(box, Squeezed("The game starts without it and leaves it as it is: progress made in this "
+                                           "run will not be kept.")))
+                << d.Boxes()[0];
             EXPECT_EQ(Says(box, Squeezed(statsFile.string() + " could not be read: " + reason)), !statsRead)
                 << d.Boxes()[0];
 
@@ -283,13 +293,16 @@ TEST(Scenario, FilesThatCannotBeReadAtStartAreLeftForALaterStart)
             const std::string refused = testing::internal::GetCapturedStderr();
             EXPECT_TRUE(Says(refused, "The game was not saved")) << refused;
             EXPECT_EQ(Says(refused, "achievements and scores were not stored"), !statsRead) << refused;
+            d.Game().saveData.progress[6].completed = true; // more progress before the exit
             testing::internal::CaptureStderr();
         }
         atExit = testing::internal::GetCapturedStderr();
         unreadable.Undo();
         EXPECT_TRUE(Says(atStart, "Data.sav could not be read (" + reason + ")")) << atStart;
         EXPECT_EQ(Says(atStart, "GameService.stats could not be read (" + reason + ")"), !statsRead) << atStart;
-        EXPECT_TRUE(Says(atExit, "The game was not saved")) << atExit;
+        // The game saves twice at quit (the shutdown's save, then the game's end): the refusal of
+        // the same progress is said once.
+        EXPECT_EQ(Occurrences(atExit, "The game was not saved"), 1u) << atExit;
         EXPECT_TRUE(Says(atExit, "(" + reason + ")")) << atExit;
         EXPECT_EQ(FileBytes(saveFile), file);
         if (!statsRead)
@@ -329,9 +342,14 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
         std::vector<std::pair<std::string, std::string>> paragraphs = {};
     };
     const std::string checkFile = "Check that the file can be read and written, then start the game again.";
-    const auto mendLink = [](const std::string& what) {
-        return "Make the link lead to your " + what +
-               " again (mount the drive it is on, say), or remove the link, then start the game again.";
+    // What to do about a link that leads to nothing (a drive not mounted now), and about one that
+    // leads to a folder, a device or a pipe.
+    const auto mount = [](const std::string& fresh) {
+        return "Mount the drive the link leads to, or remove it to " + fresh + ". Then start the game again.";
+    };
+    const auto leadToFile = [](const std::string& file, const std::string& fresh) {
+        return "Make the link lead to " + file + " itself, not a folder or a device, or remove it to " + fresh +
+               ". Then start the game again.";
     };
     const std::vector<uint8_t> rich = RichSaveFile();
     GameServiceStats achieved;
@@ -353,18 +371,35 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
              std::filesystem::remove_all(folder);
              std::filesystem::create_symlink(elsewhere / "Tollivan", folder);
          },
-         {"cannot be used: it is a link to " + (elsewhere / "Tollivan").string() +
-              ", where there is no folder (No such file or directory)",
-          "nothing of this run will be kept", mendLink("folder")},
+         {"cannot be used: it is a link to " + (elsewhere / "Tollivan").string() + ", where there is no folder.",
+          "nothing of this run will be kept",
+          "Mount the drive the link " + ComputeSaveFolder() +
+              " leads to, or remove the link (the game then makes a new folder). Then start the game again."},
          {"Your saved game", "Check that the folder"},
          [&](const std::filesystem::path& folder) {
              EXPECT_TRUE(std::filesystem::is_symlink(folder));
              EXPECT_FALSE(std::filesystem::exists(elsewhere));
          }},
+        {"a folder above the save folder is a link to no folder",
+         [&](const std::filesystem::path& folder) {
+             std::filesystem::remove_all(folder.parent_path());
+             std::filesystem::create_symlink(elsewhere / "Zumbrel", folder.parent_path());
+         },
+         {"cannot be used: " + std::filesystem::path(ComputeSaveFolder()).parent_path().string() + " is a link to " +
+              (elsewhere / "Zumbrel").string() + ", where there is no folder.",
+          "nothing of this run will be kept",
+          "Mount the drive the link " + std::filesystem::path(ComputeSaveFolder()).parent_path().string() +
+              " leads to, or remove the link (the game then makes a new folder). Then start the game again."},
+         {"Your saved game", "Check that the folder"},
+         [&](const std::filesystem::path& folder) {
+             EXPECT_TRUE(std::filesystem::is_symlink(folder.parent_path()));
+             EXPECT_FALSE(std::filesystem::exists(elsewhere));
+             std::filesystem::remove(folder.parent_path());
+         }},
         {"a pipe under the save's name",
          [](const std::filesystem::path& folder) { ASSERT_EQ(::mkfifo((folder / "Data.sav").c_str(), 0644), 0); },
-         {"Data.sav is not a file, so the game starts without it: it is kept as Data.sav.bad",
-          "Progress made in this run will be kept"},
+         {"Data.sav is not a file. The game starts without it, and it is kept as Data.sav.bad. Progress made in this "
+          "run will be kept."},
          {"achievements and scores in"},
          [](const std::filesystem::path& folder) {
              EXPECT_EQ(std::filesystem::status(folder / "Data.sav.bad").type(), std::filesystem::file_type::fifo);
@@ -376,9 +411,8 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
              file[0] = 7;
              WriteFileBytes(folder / "Data.sav", file);
          },
-         {"Data.sav is of version 7, which this game does not know: what it holds was read, and a copy of it is "
-          "kept as Data.sav.bad",
-          "Progress made in this run will be kept"},
+         {"Data.sav is of version 7, which this game does not know. What it holds was read, and a copy of it is "
+          "kept as Data.sav.bad. Progress made in this run will be kept."},
          {},
          [&](const std::filesystem::path& folder) { EXPECT_EQ(FileBytes(folder / "Data.sav.bad")[0], 7); }},
         {"a damaged statistics file, the save whole",
@@ -400,10 +434,11 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
              std::filesystem::create_symlink(elsewhere / "stats", folder / kGameServiceStatsFile);
          },
          {"Data.sav could not be read: it is a link to " + (elsewhere / "Data.sav").string() +
-              ", where there is no file (No such file or directory). It is left as it is, and this run will not "
-              "save over it",
-          "GameService.stats could not be read: it is a link to " + (elsewhere / "stats").string(),
-          "progress made in this run will not be kept"},
+              ", where there is no file. The game starts without it and leaves it as it is: progress made in this "
+              "run will not be kept.",
+          "GameService.stats could not be read: it is a link to " + (elsewhere / "stats").string() +
+              ", where there is no file. They start empty, and the file is left as it is: what this run wins will not "
+              "be kept."},
          {checkFile},
          [&](const std::filesystem::path& folder) {
              EXPECT_TRUE(std::filesystem::is_symlink(folder / "Data.sav"));
@@ -411,7 +446,7 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
              EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "a save or store made a file there";
              std::filesystem::remove_all(elsewhere);
          },
-         {{"Your saved game", mendLink("saved game")}, {"Your achievements and scores", mendLink("achievements and scores")}}},
+         {{"Your saved game", mount("start a new save")}, {"Your achievements and scores", mount("start them anew")}}},
         {"links into a folder that cannot be written",
          [&](const std::filesystem::path& folder) {
              std::filesystem::create_directories(elsewhere);
@@ -437,8 +472,8 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
              WriteFileBytes(folder / kGameServiceStatsFile, std::vector<uint8_t>(statsText.begin(), statsText.end()));
              GameServiceFailReadsWithErrorForTests(EINVAL, GameServiceReadStep::PartWay);
          },
-         {"Data.sav could not be read: Invalid argument. It is left as it is",
-          "GameService.stats could not be read: Invalid argument. It is left as it is"},
+         {"Data.sav could not be read: Invalid argument. The game starts without it and leaves it as it is",
+          "GameService.stats could not be read: Invalid argument. They start empty, and the file is left as it is"},
          {"kept as"},
          [&](const std::filesystem::path& folder) {
              GameServiceFailReadsWithErrorForTests(0);
@@ -482,9 +517,9 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
                  GameServiceSetOpenedHookForTests([&](const std::string& path) { opened.push_back(path); });
              },
              {"Data.sav could not be read: it is a link to " + (elsewhere / "save").string() + which +
-                  ". It is left as it is, and this run will not save over it",
-              "GameService.stats could not be read: it is a link to " + (elsewhere / "stats").string() + which,
-              "progress made in this run will not be kept"},
+                  ". The game starts without it and leaves it as it is: progress made in this run will not be kept.",
+              "GameService.stats could not be read: it is a link to " + (elsewhere / "stats").string() + which +
+                  ". They start empty, and the file is left as it is: what this run wins will not be kept."},
              {"kept as", "will be kept", checkFile},
              [&](const std::filesystem::path& folder) {
                  GameServiceSetOpenedHookForTests({});
@@ -493,8 +528,8 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
                            before);
                  std::filesystem::remove_all(elsewhere);
              },
-             {{"Your saved game", mendLink("saved game")},
-              {"Your achievements and scores", mendLink("achievements and scores")}}});
+             {{"Your saved game", leadToFile("your save file", "start a new save")},
+              {"Your achievements and scores", leadToFile("the statistics file", "start them anew")}}});
     }
     for (const Case& c : cases)
     {
@@ -554,4 +589,85 @@ TEST(Scenario, ASaveUnderALinkIsSavedWhereTheLinkLeads)
     EXPECT_TRUE(there.progress[6].completed);
     later.Stop();
     EmptySaveFolder();
+}
+
+// A drive that goes away while the game runs (here the folder the links lead into is renamed
+// away and an empty one made under its name, as an unmounted drive leaves its mount point): the
+// store of an achievement and the saves at quit through the links are refused and said, each
+// once, nothing is made in the empty folder, and the files moved away stay as they were. The
+// next start, with the folder back, reads them; this run's progress is not there.
+TEST(Scenario, ADriveGoneDuringTheRunGetsNothingInItsMountPoint)
+{
+    const std::filesystem::path folder = EmptySaveFolder();
+    RemoveStoredStatistics(folder);
+    const std::filesystem::path synced = WorkFolder() / "synced";
+    const std::filesystem::path away = WorkFolder() / "synced.away";
+    for (const std::filesystem::path& place : {synced, away})
+        std::filesystem::remove_all(place);
+    std::filesystem::create_directories(synced);
+    const std::vector<uint8_t> file = RichSaveFile();
+    WriteFileBytes(synced / "Tollivan.sav", file);
+    GameServiceStats achieved;
+    achieved.achievements.insert("ACH_BREAKOUT");
+    const std::string statsText = SerialiseGameServiceStats(achieved);
+    WriteFileBytes(synced / "stats", std::vector<uint8_t>(statsText.begin(), statsText.end()));
+    std::filesystem::create_symlink(synced / "Tollivan.sav", folder / "Data.sav");
+    std::filesystem::create_symlink(synced / "stats", folder / kGameServiceStatsFile);
+    const std::string kept = Snapshot(synced);
+
+    std::string atQuit;
+    {
+        ScenarioDriver d;
+        ASSERT_TRUE(d.Start());
+        d.UndrawnFrames(5);
+        EXPECT_TRUE(d.Boxes().empty());
+        EXPECT_TRUE(d.Game().saveData.progress[3].completed);
+        std::filesystem::rename(synced, away);
+        std::filesystem::create_directories(synced);
+        d.Game().saveData.progress[6].completed = true; // progress made in this run
+        GameServiceSetAchievement("ACH_DONT_JUMP");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(GameServiceStoreStats());
+        d.UndrawnFrames(5);
+        d.Stop();
+        atQuit = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(d.Boxes().empty());
+    }
+    const auto gone = [&](const std::string& file) {
+        return "(it is a link to " + (synced / file).string() +
+               ", in a folder that is not the one it was in when the game started: the drive it is on may have gone "
+               "away)";
+    };
+    EXPECT_EQ(Occurrences(atQuit, "The game could not be saved to " + (folder / "Data.sav").string() + " " +
+                                      gone("Tollivan.sav")),
+              1u)
+        << atQuit;
+    EXPECT_EQ(Occurrences(atQuit, "achievements and scores were not stored: could not write " +
+                                      (folder / kGameServiceStatsFile).string() + " " + gone("stats")),
+              1u)
+        << atQuit;
+    EXPECT_TRUE(std::filesystem::is_empty(synced)) << Snapshot(synced);
+    EXPECT_EQ(Snapshot(away), kept);
+
+    // The drive mounted again.
+    std::filesystem::remove(synced);
+    std::filesystem::rename(away, synced);
+    {
+        ScenarioDriver later;
+        ASSERT_TRUE(later.Start());
+        later.UndrawnFrames(5);
+        EXPECT_TRUE(later.Boxes().empty());
+        EXPECT_EQ(later.Game().saveData.Serialise(), file) << "the file as it was before that run";
+        bool has = false;
+        ASSERT_TRUE(GameServiceGetAchievement("ACH_BREAKOUT", &has));
+        EXPECT_TRUE(has);
+        ASSERT_TRUE(GameServiceGetAchievement("ACH_DONT_JUMP", &has));
+        EXPECT_FALSE(has);
+        later.Stop();
+    }
+    for (const char* name : {"Data.sav", kGameServiceStatsFile})
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / name)) << name;
+    RemoveStoredStatistics(folder);
+    EmptySaveFolder();
+    std::filesystem::remove_all(synced);
 }

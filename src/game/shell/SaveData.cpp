@@ -211,7 +211,8 @@ cSaveData::ReadResult cSaveData::ReadFile(const std::string& fileName, bool appl
     }
     if (entry == GameServiceEntry::Unknown || entry == GameServiceEntry::LinkToNoFile)
     {
-        mFound.brokenLink = entry == GameServiceEntry::LinkToNoFile;
+        if (entry == GameServiceEntry::LinkToNoFile)
+            mFound.brokenLink = GameServiceBrokenLinkAt(fileName);
         return LeaveUnread(fileName, why, setAside);
     }
 
@@ -234,7 +235,7 @@ cSaveData::ReadResult cSaveData::ReadFile(const std::string& fileName, bool appl
         problem = "is larger than any save file";
         break;
     case GameServiceReadResult::LinkToNoFile:
-        mFound.brokenLink = true;
+        mFound.brokenLink = GameServiceBrokenLinkAt(fileName);
         return LeaveUnread(fileName, why, setAside);
     case GameServiceReadResult::Failed:
         return LeaveUnread(fileName, why, setAside);
@@ -344,32 +345,48 @@ bool cSaveData::Write(const std::string& fileName)
 {
     if (!GameServiceIsRunning())
         return false;
+    const std::vector<uint8_t> bytes = Serialise();
     // A file read that could not be kept aside then (a full disk, a read-only folder) is
     // tried again at every save, and the save waits for it.
     std::string keptAs;
     std::string why;
+    std::string text;
     const bool unread = mUnkept == Unkept::Unread;
     if (!KeepFileRead(fileName, keptAs, why))
     {
         if (unread)
-            DebugPrint("The game was not saved: the save data %s could not be read at start-up (%s), and no save "
-                       "of this run replaces it; progress made in this run will not be kept\n",
-                       fileName.c_str(), why.c_str());
+            FormatString(text,
+                         "The game was not saved: the save data %s could not be read at start-up (%s), and no save "
+                         "of this run replaces it; progress made in this run will not be kept\n",
+                         fileName.c_str(), why.c_str());
         else
-            DebugPrint("The game was not saved: the save data %s read at start-up must be kept aside first, and it "
-                       "could not be (%s); %s\n",
-                       fileName.c_str(), why.c_str(), kProgressNotKept);
+            FormatString(text,
+                         "The game was not saved: the save data %s read at start-up must be kept aside first, and it "
+                         "could not be (%s); %s\n",
+                         fileName.c_str(), why.c_str(), kProgressNotKept);
+        SayNotSaved(text, bytes);
         return false;
     }
     if (!keptAs.empty())
         DebugPrint("The save data %s read at start-up is now kept as %s\n", fileName.c_str(), keptAs.c_str());
-    const std::vector<uint8_t> bytes = Serialise();
     if (!GameServiceFileWrite(fileName, bytes.data(), static_cast<int32_t>(bytes.size()), &why))
     {
-        DebugPrint("The game could not be saved to %s (%s); %s\n", fileName.c_str(), why.c_str(), kProgressNotKept);
+        FormatString(text, "The game could not be saved to %s (%s); %s\n", fileName.c_str(), why.c_str(),
+                     kProgressNotKept);
+        SayNotSaved(text, bytes);
         return false;
     }
+    mLastNotSaved.clear();
     return true;
+}
+
+void cSaveData::SayNotSaved(const std::string& text, const std::vector<uint8_t>& bytes)
+{
+    if (text == mLastNotSaved && bytes == mLastNotSavedBytes)
+        return;
+    DebugPrint("%s", text.c_str());
+    mLastNotSaved = text;
+    mLastNotSavedBytes = bytes;
 }
 
 LevelProgress cSaveData::GetLevelProgress(int level) const

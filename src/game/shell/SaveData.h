@@ -43,6 +43,8 @@
 #include <string>
 #include <vector>
 
+#include "host/gameservice/GameService.h"
+
 struct LevelProgress
 {
     bool completed = false;
@@ -158,9 +160,9 @@ public:
         // The system's words: Unreadable, why the file could not be read; Partial and
         // Damaged, why it could not be kept aside (no save replaces it until it is).
         std::string why;
-        // Unreadable: the name holds a link that leads to no plain file (why says where and what
-        // is there), so that the player is told to mend or remove the link.
-        bool brokenLink = false;
+        // Unreadable: the name holds a link that leads to nothing or to no plain file (why says
+        // where and what is there), so that the player is told to mend or remove the link.
+        BrokenLink brokenLink = BrokenLink::None;
         // Loaded: a link under the name leads into this folder, which cannot be written
         // (linkWhy says why), so no save can be kept.
         std::string linkFolder;
@@ -200,9 +202,16 @@ private:
     // Starts keeping the file read aside (at the read) and says on stderr what became of it.
     void SetFileReadAside(const std::string& fileName, Unkept what, const std::string& problem);
 
+    // Says on stderr that a save was refused or failed, unless it is the same refusal of the
+    // same bytes as the last one said: the game saves twice at quit (the shutdown's save, then
+    // the game's destruction), and the player is told once.
+    void SayNotSaved(const std::string& text, const std::vector<uint8_t>& bytes);
+
     Unkept mUnkept = Unkept::Nothing;
     std::vector<uint8_t> mBytesRead; // for Unkept::Copy
     ReadFindings mFound;             // for Unkept::Unread, the error of the read too
+    std::string mLastNotSaved;       // the last refusal said, and the bytes it did not save
+    std::vector<uint8_t> mLastNotSavedBytes;
 };
 
 // The default control bindings: up, down, left, right, jump, pause.

@@ -4,11 +4,16 @@ namespace
 {
 constexpr const char* kCheckFile = "Check that the file can be read and written, then start the game again.";
 constexpr const char* kCheckFolder = "Check that the folder can be written, then start the game again.";
-// A link that leads to no file or folder: the player keeps the real one elsewhere.
-std::string MendLink(const char* what)
+
+// What to do about a link under a stored file's name that leads to no file: mount the drive it
+// leads onto, or make it lead to the file itself (file names it: "your save file"); or remove
+// it, and the game starts anew without it (fresh: "start a new save").
+std::string MendFileLink(BrokenLink how, const std::string& file, const std::string& fresh)
 {
-    return std::string("Make the link lead to your ") + what +
-           " again (mount the drive it is on, say), or remove the link, then start the game again.";
+    const std::string then = "remove it to " + fresh + ". Then start the game again.";
+    if (how == BrokenLink::ToNothing)
+        return "Mount the drive the link leads to, or " + then;
+    return "Make the link lead to " + file + " itself, not a folder or a device, or " + then;
 }
 
 // Paragraphs are parted by an empty line.
@@ -20,16 +25,22 @@ void Add(std::string& text, const std::string& paragraph)
 
 std::string AboutFolder(const GameServiceStartFindings& service)
 {
+    const std::string start = "The folder for your saved game, achievements and scores, " + service.folder;
     if (!service.folderUnusable.empty())
-        return "The folder for your saved game, achievements and scores, " + service.folder +
-               ", cannot be used: " + service.folderUnusable +
-               ". The game starts without them, and nothing of this run will be kept. " +
-               (service.folderBrokenLink ? MendLink("folder")
-                                         : "Check that the folder can be entered, read and written (and that no file "
-                                           "holds its name), then start the game again.");
+    {
+        std::string todo = "Check that the folder can be entered, read and written, and that no file holds its name, "
+                           "then start the game again.";
+        if (service.folderBrokenLink == BrokenLink::ToNothing)
+            todo = "Mount the drive the link " + service.folderLink +
+                   " leads to, or remove the link (the game then makes a new folder). Then start the game again.";
+        else if (service.folderBrokenLink == BrokenLink::ToSomethingElse)
+            todo = "Make the link " + service.folderLink +
+                   " lead to a folder, or remove it (the game then makes a new folder). Then start the game again.";
+        return start + ", cannot be used: " + service.folderUnusable +
+               ". The game starts without them, and nothing of this run will be kept. " + todo;
+    }
     if (!service.folderUnwritable.empty())
-        return "The folder for your saved game, achievements and scores, " + service.folder +
-               ", cannot be written: " + service.folderUnwritable +
+        return start + ", cannot be written: " + service.folderUnwritable +
                ". What it holds was read, but progress made in this run will not be kept. " + kCheckFolder;
     return std::string();
 }
@@ -48,26 +59,22 @@ std::string AboutSave(const cSaveData::ReadFindings& save, const std::string& fi
         return std::string();
     case cSaveData::ReadResult::Unreadable:
         return start + "could not be read: " + save.why +
-               ". It is left as it is, and this run will not save over it: the game starts without it, and progress "
-               "made in this run will not be kept, so that a later start that can read it finds your progress "
-               "again. " + (save.brokenLink ? MendLink("saved game") : kCheckFile);
+               ". The game starts without it and leaves it as it is: progress made in this run will not be kept. " +
+               (save.brokenLink == BrokenLink::None ? std::string(kCheckFile)
+                                                    : MendFileLink(save.brokenLink, "your save file", "start a new save"));
     case cSaveData::ReadResult::Partial:
         if (!save.why.empty())
-            return start + save.problem + ": what it holds was read, but a copy of it could not be kept aside: " +
-                   save.why +
-                   ". No save replaces it until the copy is kept, so progress made in this run may not be kept. " +
+            return start + save.problem + ". What it holds was read. A copy of it could not be kept aside: " +
+                   save.why + ". Until then no save replaces it, and progress made in this run may not be kept. " +
                    kCheckFolder;
-        return start + save.problem + ": what it holds was read, and a copy of it is kept as " + save.keptAs +
+        return start + save.problem + ". What it holds was read, and a copy of it is kept as " + save.keptAs +
                ". Progress made in this run will be kept.";
     case cSaveData::ReadResult::Damaged:
         if (!save.why.empty())
-            return start + save.problem + ", so the game starts without it, and it could not be kept aside: " +
-                   save.why +
-                   ". It is left as it is, and no save replaces it until it can be kept aside, so progress made in "
-                   "this run may not be kept. " + kCheckFolder;
-        if (save.keptAs.empty())
-            return start + save.problem + ", so the game starts without it. Progress made in this run will be kept.";
-        return start + save.problem + ", so the game starts without it: it is kept as " + save.keptAs +
+            return start + save.problem + ". The game starts without it. It could not be kept aside: " + save.why +
+                   ". Until then no save replaces it, and progress made in this run may not be kept. " + kCheckFolder;
+        return start + save.problem + ". The game starts without it" +
+               (save.keptAs.empty() ? std::string() : ", and it is kept as " + save.keptAs) +
                ". Progress made in this run will be kept.";
     }
     return std::string();
@@ -78,8 +85,10 @@ std::string AboutStats(const GameServiceStartFindings& service)
     const std::string& file = service.statsFile;
     if (!service.statsUnread.empty())
         return "Your achievements and scores in " + file + " could not be read: " + service.statsUnread +
-               ". It is left as it is, and this run will not store any over it: they start empty, and what this run "
-               "wins will not be kept. " + (service.statsBrokenLink ? MendLink("achievements and scores") : kCheckFile);
+               ". They start empty, and the file is left as it is: what this run wins will not be kept. " +
+               (service.statsBrokenLink == BrokenLink::None
+                    ? std::string(kCheckFile)
+                    : MendFileLink(service.statsBrokenLink, "the statistics file", "start them anew"));
     if (!service.statsLinkFolder.empty())
         return "Your achievements and scores in " + file + " lie behind a link into " + service.statsLinkFolder +
                ", which cannot be written: " + service.statsLinkWhy +
@@ -89,9 +98,8 @@ std::string AboutStats(const GameServiceStartFindings& service)
     // The name may hold a folder or a pipe: "it", never "the file".
     const std::string start = "Your achievements and scores could not be used: " + file + " " + service.statsDamage;
     if (!service.statsNotKept.empty())
-        return start + ", and it could not be kept aside: " + service.statsNotKept +
-               ". They start empty, and it is left as it is: none is stored over it until it can be kept aside, so "
-               "what this run wins may not be kept. " + kCheckFolder;
+        return start + ". They start empty. It could not be kept aside: " + service.statsNotKept +
+               ". Until then none is stored over it, and what this run wins may not be kept. " + kCheckFolder;
     return start + ". They start empty" +
            (service.statsKeptAs.empty() ? std::string() : ", and it is kept as " + service.statsKeptAs) +
            ". What this run wins will be kept.";

@@ -39,6 +39,19 @@ struct CallResultEntry
     GameServiceCallResultHandler handler;
 };
 
+// Where a stored file's name led at the run's first look at it (for the statistics, the
+// service's start; for the save, the game's read at its start). Changes to the file later in
+// the run land only there (FollowForChange).
+struct StartEnd
+{
+    bool known = false;       // its links could be followed then
+    bool viaLink = false;     // the name was a link...
+    bool toFile = false;      // ...to a plain file, or (without a link) a plain file was there
+    bool folderThere = false; // the folder where it led was there: device and inode say which
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 struct ServiceState
 {
     bool running = false;
@@ -59,6 +72,7 @@ struct ServiceState
     bool statsUnread = false;
 
     GameServiceStartFindings found;
+    std::map<std::string, StartEnd> startEnds; // by the stored file's path
 
     bool failNextInit = false;
     int writeError = 0; // every change to the folder fails with it (tests)
@@ -103,11 +117,16 @@ bool ChangesAllowed()
     return false;
 }
 
-// The reason of the failure that errno holds, for the caller that asked for it.
-void Explain(std::string* why)
+// The reason of the failure that errno holds (or words saying it), for the caller that asked
+// for it; errno stays.
+void Explain(std::string* why, const std::string& words = std::string())
 {
     if (why != nullptr)
-        *why = std::strerror(errno);
+    {
+        const int error = errno;
+        *why = words.empty() ? std::strerror(error) : words;
+        errno = error;
+    }
 }
 
 // What holds a stored file's name when the file opened there is no plain file, in words.
@@ -160,8 +179,25 @@ enum class LinkEnd
     NoFile,       // they lead to nothing (a drive not mounted, say), to a folder, a device, a pipe
     Unknown,      // the way to its end cannot be looked at now (errno says why)
 };
-// Looks where the path's links lead; for NoFile, words says so to the player, and where, when
-// given, receives where the links end. With folder, what should be there is a folder.
+// Where links that lead to no file (or, with folder, to no folder) end, in words: "a link to
+// X, where there is no file", "a link to X, which is a folder, not a file", ...
+std::string LinkToNoFileWords(const PathEnd& end, bool folder)
+{
+    const std::string noun = folder ? "folder" : "file";
+    const std::string words = "a link to " + end.path;
+    if (!end.exists)
+        return words + ", where there is no " + noun;
+    if (S_ISDIR(end.mode))
+        return words + ", which is a folder, not a file";
+    if (S_ISFIFO(end.mode))
+        return words + ", which is a pipe, not a " + noun;
+    if (S_ISCHR(end.mode) || S_ISBLK(end.mode))
+        return words + ", which is a device, not a " + noun;
+    return words + ", which is not a " + noun;
+}
+// Looks where the path's links lead; for NoFile, words says so to the player ("it is a link
+// to ..."), and where, when given, receives where the links end. With folder, what should be
+// there is a folder.
 LinkEnd LookThroughLinks(const std::string& path, std::string& words, PathEnd* where = nullptr, bool folder = false)
 {
     PathEnd end;
@@ -171,19 +207,41 @@ LinkEnd LookThroughLinks(const std::string& path, std::string& words, PathEnd* w
         *where = end;
     if (!end.viaLink || (end.exists && (folder ? S_ISDIR(end.mode) : S_ISREG(end.mode))))
         return LinkEnd::FileOrNoLink;
-    const std::string noun = folder ? "folder" : "file";
-    words = "it is a link to " + end.path;
-    if (!end.exists)
-        words += ", where there is no " + noun + " (" + std::strerror(ENOENT) + ")";
-    else if (S_ISDIR(end.mode))
-        words += ", which is a folder, not a file";
-    else if (S_ISFIFO(end.mode))
-        words += ", which is a pipe, not a " + noun;
-    else if (S_ISCHR(end.mode) || S_ISBLK(end.mode))
-        words += ", which is a device, not a " + noun;
-    else
-        words += ", which is not a " + noun;
+    words = "it is " + LinkToNoFileWords(end, folder);
     return LinkEnd::NoFile;
+}
+
+// Which way a link under the path leads to no file (or, with folder, to no folder).
+BrokenLink BrokenLinkAt(const std::string& path, bool folder = false)
+{
+    std::string words;
+    PathEnd end;
+    if (LookThroughLinks(path, words, &end, folder) != LinkEnd::NoFile)
+        return BrokenLink::None;
+    return end.exists ? BrokenLink::ToSomethingElse : BrokenLink::ToNothing;
+}
+
+// The first link on a folder's path (the folder itself, or one above it) that leads to no
+// folder, which is why the folder cannot be made or entered; "" when there is none. words
+// says so to the player.
+std::string LinkToNoFolderOn(const std::string& folder, std::string& words)
+{
+    for (size_t i = 1; i <= folder.size(); ++i)
+    {
+        if (i != folder.size() && folder[i] != '/')
+            continue;
+        const std::string part = folder.substr(0, i);
+        struct stat st{};
+        if (::lstat(part.c_str(), &st) != 0)
+            return std::string(); // nothing here, so no link further on either
+        PathEnd end;
+        if (S_ISLNK(st.st_mode) && LookThroughLinks(part, words, &end, true) == LinkEnd::NoFile)
+        {
+            words = (part == folder ? "it is " : part + " is ") + LinkToNoFileWords(end, true);
+            return part;
+        }
+    }
+    return std::string();
 }
 
 // The folder a link under the path leads writes into, when that is not the service's folder
@@ -200,24 +258,100 @@ std::string UnwritableLinkFolder(const std::string& path, std::string* why)
     return folder;
 }
 
-// Why a change to a stored file (a write, a move aside, a copy kept) failed, in words, from
-// errno: what a link under its name leads to when that is the trouble, and, through a link, the
-// folder where the change failed rather than the link's own.
-void ExplainChange(const std::string& path, std::string* why)
+// Where a stored file's name led at the run's first look at it: its start.
+const StartEnd& StartOf(const std::string& path)
 {
-    const int error = errno;
-    if (why == nullptr)
-        return;
-    std::string words;
+    auto [it, fresh] = G().startEnds.try_emplace(path);
+    StartEnd& start = it->second;
     PathEnd end;
-    const LinkEnd link = LookThroughLinks(path, words, &end);
-    if (link == LinkEnd::NoFile)
-        *why = words;
-    else if (link == LinkEnd::FileOrNoLink && end.viaLink)
-        *why = FolderOfFile(end.path) + ", where its link leads, could not be written: " + std::strerror(error);
+    if (!fresh || !FollowLinks(path, end, Hooks()))
+        return start; // a start whose links could not be followed is not known: no change lands
+    start.known = true;
+    start.viaLink = end.viaLink;
+    start.toFile = end.exists && S_ISREG(end.mode);
+    struct stat folder{};
+    if (::stat(FolderOfFile(end.path).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
+    {
+        start.folderThere = true;
+        start.device = folder.st_dev;
+        start.inode = folder.st_ino;
+    }
+    // A write through the link that was killed halfway left its temporary file beside the file
+    // the link leads to: there only that file's own are the game's (the folder's own are
+    // removed at the service's start).
+    if (start.viaLink && start.toFile)
+        RemoveStaleTemporaryFiles(FolderOfFile(end.path), FileNameOfPath(end.path));
+    return start;
+}
+
+// Follows a stored file's links for a change (a write, a move aside, a copy kept beside it)
+// and checks that the change lands where the name led at the run's start: in that folder, and
+// through a link only beside the plain file it led to then. A drive unmounted since leaves an
+// empty mount point under the same path, and another drive may stand in its place: the
+// folder's device and inode tell. False, with errno set and words saying why, when the change
+// may not be made there.
+bool FollowForChange(const std::string& path, PathEnd& end, std::string& words)
+{
+    const StartEnd& start = StartOf(path);
+    if (!FollowLinks(path, end, Hooks()))
+    {
+        const int error = errno;
+        words = (end.path == path ? std::string("it") : "it is a link to " + end.path + ", which") +
+                " could not be looked at: " + std::strerror(error);
+        errno = error;
+        return false;
+    }
+    errno = EPERM;
+    if (end.viaLink && end.exists && !S_ISREG(end.mode))
+    {
+        words = "it is " + LinkToNoFileWords(end, false);
+        return false;
+    }
+    if (!start.known)
+    {
+        words = "where it led when the game started could not be looked at";
+        return false;
+    }
+    if (end.viaLink && (!start.viaLink || !start.toFile))
+    {
+        words = "it is " + (end.exists ? "a link to " + end.path + ", which led to no file when the game started"
+                                       : LinkToNoFileWords(end, false));
+        return false;
+    }
+    struct stat folder{};
+    if (start.folderThere && ::stat(FolderOfFile(end.path).c_str(), &folder) == 0 &&
+        folder.st_dev == start.device && folder.st_ino == start.inode)
+        return true;
+    if (end.viaLink)
+        words = "it is a link to " + end.path +
+                ", in a folder that is not the one it was in when the game started: the drive it is on may have "
+                "gone away";
+    else if (start.viaLink)
+        words = "it is no longer the link it was when the game started";
     else
-        *why = std::strerror(error);
-    errno = error;
+        words = "its folder " + FolderOfFile(end.path) + " is not the one it was in when the game started";
+    errno = EPERM;
+    return false;
+}
+
+// Makes a change to a stored file where its links end (a write, a move aside, a copy kept
+// beside it), once FollowForChange lets it land there. False, with errno set and why saying
+// why in words, when it was refused or failed: through a link, a failure names the folder
+// where the change failed rather than the link's own.
+bool ChangeStored(const std::string& path, std::string* why, const std::function<bool(const PathEnd&)>& change)
+{
+    PathEnd end;
+    std::string words;
+    if (FollowForChange(path, end, words))
+    {
+        if (ChangesAllowed() && change(end))
+            return true;
+        words = std::strerror(errno);
+        if (end.viaLink)
+            words = FolderOfFile(end.path) + ", where its link leads, could not be written: " + words;
+    }
+    Explain(why, words);
+    return false;
 }
 
 // Every look-up of a stored file (by its name, or of the file opened) passes here first, so
@@ -361,12 +495,19 @@ GameServiceReadResult ReadStored(const std::string& path, std::vector<uint8_t>& 
     return GameServiceReadResult::Failed;
 }
 
-bool WriteBytes(const std::string& path, const void* data, size_t size)
+bool WriteStored(const std::string& path, const void* data, size_t size, std::string* why)
 {
-    return ChangesAllowed() && WriteFileAtomically(path, data, size, Hooks());
+    return ChangeStored(path, why,
+                        [&](const PathEnd& end) { return WriteFileAtomically(end, data, size, Hooks()); });
 }
 
-std::string MoveAside(const std::string& path) { return ChangesAllowed() ? SetFileAside(path, Hooks()) : std::string(); }
+// Moves a stored file aside (SetFileAside); answers where it is kept, or "" with why in words.
+std::string MoveAside(const std::string& path, std::string* why)
+{
+    std::string kept;
+    ChangeStored(path, why, [&](const PathEnd& end) { return !(kept = SetFileAside(end, Hooks())).empty(); });
+    return kept;
+}
 
 // How a path kept aside is named to the player: by its name in the service's folder, whole
 // when a link led it elsewhere.
@@ -382,11 +523,10 @@ bool SetDamagedStatsAside(std::string* keptAs = nullptr, std::string* notKept = 
 {
     ServiceState& g = G();
     const std::string path = StatsPath();
-    const std::string aside = MoveAside(path);
+    std::string why;
+    const std::string aside = MoveAside(path, &why);
     if (aside.empty() && errno != ENOENT)
     {
-        std::string why;
-        ExplainChange(path, &why);
         if (notKept != nullptr)
             *notKept = why;
         DebugPrint("Game service: %s %s and could not be moved aside (%s); it is not written over\n", path.c_str(),
@@ -422,10 +562,9 @@ bool SaveStats()
     if (g.statsUnkept && !SetDamagedStatsAside())
         return false;
     std::string text = SerialiseGameServiceStats(G().stats);
-    if (WriteBytes(StatsPath(), text.data(), text.size()))
-        return true;
     std::string why;
-    ExplainChange(StatsPath(), &why);
+    if (WriteStored(StatsPath(), text.data(), text.size(), &why))
+        return true;
     DebugPrint("Game service: achievements and scores were not stored: could not write %s (%s)\n", StatsPath().c_str(),
                why.c_str());
     return false;
@@ -441,6 +580,7 @@ void LoadStats()
     g.statsUnkept = false;
     g.statsUnread = false;
     const std::string path = StatsPath();
+    StartOf(path);
     if (!NameTaken(path))
         return; // a first run: nothing stored yet
     std::vector<uint8_t> bytes;
@@ -452,7 +592,8 @@ void LoadStats()
     {
         g.statsUnread = true;
         g.found.statsUnread = why;
-        g.found.statsBrokenLink = result == GameServiceReadResult::LinkToNoFile;
+        if (result == GameServiceReadResult::LinkToNoFile)
+            g.found.statsBrokenLink = BrokenLinkAt(path);
         DebugPrint("Game service: %s could not be read (%s): it is left as it is, and achievements and scores start "
                    "empty; none is stored over it in this run\n",
                    path.c_str(), why.c_str());
@@ -508,6 +649,16 @@ std::string StoragePath(const std::string& name)
     return G().folder + "/" + base;
 }
 
+// The stored file for a remote-storage name, as StoragePath; the first call that names it in
+// this run takes where it leads (StartOf).
+std::string StoredPath(const std::string& name)
+{
+    std::string path = StoragePath(name);
+    if (!path.empty())
+        StartOf(path);
+    return path;
+}
+
 // Whether a remote-storage call may go ahead with this stored path and these bytes; when
 // not, why says so.
 bool Storable(const std::string& path, const void* data, int32_t size, std::string* why)
@@ -529,6 +680,7 @@ bool GameServiceInit(const std::string& folder)
     if (g.running)
         GameServiceShutdown();
     g.found = GameServiceStartFindings();
+    g.startEnds.clear();
     if (g.failNextInit)
     {
         g.failNextInit = false;
@@ -541,12 +693,13 @@ bool GameServiceInit(const std::string& folder)
     if (f.empty() || !MakeFolders(f) || ::access(f.c_str(), X_OK) != 0)
     {
         g.found.folderUnusable = f.empty() ? "no folder given" : std::strerror(errno);
-        // A link there that leads to no folder (on a drive not mounted now, say) is said as such.
+        // A link on the way that leads to no folder (on a drive not mounted now, say) is said as
+        // such: the folder itself, or one above it.
         std::string words;
-        if (!f.empty() && LookThroughLinks(f, words, nullptr, true) == LinkEnd::NoFile)
+        if (!f.empty() && !(g.found.folderLink = LinkToNoFolderOn(f, words)).empty())
         {
             g.found.folderUnusable = words;
-            g.found.folderBrokenLink = true;
+            g.found.folderBrokenLink = BrokenLinkAt(g.found.folderLink, true);
         }
         DebugPrint("Game service: the folder %s cannot be used (%s); progress will not be kept\n", folder.c_str(),
                    g.found.folderUnusable.c_str());
@@ -580,6 +733,7 @@ void GameServiceShutdown()
     g.unlockedSinceStore.clear();
     g.stats = GameServiceStats();
     g.found = GameServiceStartFindings();
+    g.startEnds.clear();
 }
 
 bool GameServiceIsRunning() { return G().running; }
@@ -818,7 +972,7 @@ bool GameServiceFileExists(const std::string& name) { return GameServiceEntryAt(
 
 int32_t GameServiceGetFileSize(const std::string& name, std::string* why)
 {
-    std::string path = StoragePath(name);
+    std::string path = StoredPath(name);
     struct stat st{};
     if (path.empty())
         return 0;
@@ -832,7 +986,7 @@ int32_t GameServiceGetFileSize(const std::string& name, std::string* why)
 
 int32_t GameServiceFileRead(const std::string& name, void* buffer, int32_t size, std::string* why)
 {
-    std::string path = StoragePath(name);
+    std::string path = StoredPath(name);
     if (!Storable(path, buffer, size, why))
         return -1;
     std::string reason;
@@ -864,7 +1018,7 @@ GameServiceReadResult GameServiceFileReadWhole(const std::string& name, std::vec
                                                std::string* why)
 {
     out.clear();
-    std::string path = StoragePath(name);
+    std::string path = StoredPath(name);
     if (!Storable(path, &out, maxSize, why)) // out is where the bytes go
     {
         errno = EINVAL;
@@ -880,13 +1034,10 @@ GameServiceReadResult GameServiceFileReadWhole(const std::string& name, std::vec
 
 bool GameServiceFileWrite(const std::string& name, const void* data, int32_t size, std::string* why)
 {
-    std::string path = StoragePath(name);
+    std::string path = StoredPath(name);
     if (!Storable(path, data, size, why))
         return false;
-    if (WriteBytes(path, data, static_cast<size_t>(size)))
-        return true;
-    ExplainChange(path, why);
-    return false;
+    return WriteStored(path, data, static_cast<size_t>(size), why);
 }
 
 bool GameServiceFileDelete(const std::string& name)
@@ -897,7 +1048,7 @@ bool GameServiceFileDelete(const std::string& name)
 
 GameServiceEntry GameServiceEntryAt(const std::string& name, std::string* why)
 {
-    std::string path = StoragePath(name);
+    std::string path = StoredPath(name);
     struct stat st{};
     if (path.empty())
         return GameServiceEntry::None;
@@ -913,32 +1064,35 @@ GameServiceEntry GameServiceEntryAt(const std::string& name, std::string* why)
     return S_ISDIR(st.st_mode) ? GameServiceEntry::Folder : GameServiceEntry::Other;
 }
 
+BrokenLink GameServiceBrokenLinkAt(const std::string& name)
+{
+    const std::string path = StoredPath(name);
+    return path.empty() ? BrokenLink::None : BrokenLinkAt(path);
+}
+
 std::string GameServiceUnwritableLinkFolder(const std::string& name, std::string* why)
 {
-    const std::string path = StoragePath(name);
+    const std::string path = StoredPath(name);
     return path.empty() ? std::string() : UnwritableLinkFolder(path, why);
 }
 
 std::string GameServiceFileSetAside(const std::string& name, std::string* why)
 {
-    std::string path = StoragePath(name);
+    std::string path = StoredPath(name);
     if (!Storable(path, nullptr, 0, why))
         return std::string();
-    const std::string aside = MoveAside(path);
-    if (aside.empty())
-        ExplainChange(path, why);
-    return KeptName(aside);
+    return KeptName(MoveAside(path, why));
 }
 
 std::string GameServiceFileKeepCopy(const std::string& name, const void* data, int32_t size, std::string* why)
 {
-    std::string path = StoragePath(name);
+    std::string path = StoredPath(name);
     if (!Storable(path, data, size, why))
         return std::string();
-    const std::string kept =
-        ChangesAllowed() ? WriteFileAside(path, data, static_cast<size_t>(size), Hooks()) : std::string();
-    if (kept.empty())
-        ExplainChange(path, why);
+    std::string kept;
+    ChangeStored(path, why, [&](const PathEnd& end) {
+        return !(kept = WriteFileAside(end, data, static_cast<size_t>(size), Hooks())).empty();
+    });
     return KeptName(kept);
 }
 

@@ -94,6 +94,14 @@ using GameServiceCallResultHandler = std::function<void(const void* data, bool i
 bool GameServiceInit(const std::string& folder);
 void GameServiceShutdown();
 bool GameServiceIsRunning();
+// Why a link is the reason that a stored file, or the service's folder, cannot be used.
+enum class BrokenLink
+{
+    None,          // no link is the reason
+    ToNothing,     // the link leads to nothing (a drive not mounted now, say)
+    ToSomethingElse, // it leads to what is not what it stands for: a folder, a device or a pipe for a
+                     // file; a file for a folder
+};
 // What the last start of the service found wrong in its folder, for the game to tell the
 // player: each field is empty when all was well. The findings stay until the service is
 // started or shut down again.
@@ -101,11 +109,14 @@ struct GameServiceStartFindings
 {
     std::string folder;           // the folder the start was given
     std::string folderUnusable;   // why it cannot be used at all (the service is then off)
-    bool folderBrokenLink = false; // the folder's path is a link that leads to no folder (why above)
+    // A link on the folder's path (the folder itself, or a folder above it) that leads to no
+    // folder, which is why it cannot be used (why above): that link, and what it leads to.
+    std::string folderLink;
+    BrokenLink folderBrokenLink = BrokenLink::None;
     std::string folderUnwritable; // why it cannot be written: what it holds is read, nothing new is kept
     std::string statsFile;        // the statistics file's path
     std::string statsUnread;      // why it could not be read: left as it is, nothing stored over it
-    bool statsBrokenLink = false; // it could not be read because it is a link that leads to no plain file
+    BrokenLink statsBrokenLink = BrokenLink::None; // it could not be read because of a link under its name
     std::string statsDamage;      // what is wrong with it (it was not used, and is set aside)
     std::string statsKeptAs;      // where the damaged file is kept, once it is
     std::string statsNotKept;     // why it could not be set aside: nothing is stored over it until it is
@@ -188,6 +199,14 @@ bool GameServiceGetLeaderboardScore(const std::string& boardName, int32_t* score
 // what it leads to is moved or replaced, nor even opened. A link whose way to its file cannot
 // be looked at is never written through.
 //
+// Where a stored file's name leads is taken at the run's first look at the name (for the
+// statistics, the service's start; for the save, the game's read at its start). Every later
+// change to the file (a write, a move aside, a copy kept beside it) lands only there: in the
+// same folder (the same device and inode, not only the same path, since an unmounted drive
+// leaves an empty mount point under it), and through a link only when the link led to a plain
+// file then. Anything else is refused and said. At that first look, what a write killed
+// halfway left beside the file a link leads to is removed there, and nothing else.
+//
 // Only "no such file" means that nothing is stored under a name: any other failure to look
 // a file up or read it is said as such (why receives the system's words), never taken for
 // a missing or an empty file.
@@ -230,6 +249,9 @@ enum class GameServiceEntry
     LinkToNoFile, // a link that leads to no plain file (why says where and what is there)
 };
 GameServiceEntry GameServiceEntryAt(const std::string& name, std::string* why = nullptr);
+// Whether a link under a stored file's name leads to nothing or to what is no plain file;
+// None when the name holds no such link (or where it leads cannot be looked at).
+BrokenLink GameServiceBrokenLinkAt(const std::string& name);
 // Where a link under a stored file's name leads its writes out of the service's folder into a
 // folder that cannot be written now: that folder, with why in words. Empty when the name holds
 // no such link (the service's own folder is told at start: GameServiceStartFindings).

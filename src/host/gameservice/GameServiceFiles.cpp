@@ -211,34 +211,6 @@ bool IsTemporaryName(const std::string& name, const std::string& base)
     return !tail.empty() && tail.find_first_not_of("0123456789_") == std::string::npos;
 }
 
-// Removes the temporary files in a folder (only those of the file named base, when given);
-// links, when given, receives the names of the links the folder holds.
-void RemoveTemporaryFiles(const std::string& folder, const std::string& base, std::vector<std::string>* links)
-{
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    std::vector<std::string> stale;
-    while (dirent* entry = ::readdir(dir))
-    {
-        const std::string name = entry->d_name;
-        if (IsTemporaryName(name, base))
-            stale.push_back(folder + "/" + name);
-        else if (links != nullptr && name != "." && name != "..")
-        {
-            struct stat st{};
-            const bool link = entry->d_type == DT_LNK ||
-                              (entry->d_type == DT_UNKNOWN && ::lstat((folder + "/" + name).c_str(), &st) == 0 &&
-                               S_ISLNK(st.st_mode));
-            if (link)
-                links->push_back(name);
-        }
-    }
-    ::closedir(dir);
-    for (const std::string& path : stale)
-        ::unlink(path.c_str());
-}
-
 // Whether a path's end may be replaced or moved through a link: a plain file, or nothing.
 // False with errno set to say what is there instead.
 bool PlainFileOrNothing(const PathEnd& end)
@@ -356,7 +328,10 @@ bool FollowLinks(const std::string& path, PathEnd& end, const FileHooks& hooks)
         struct stat st{};
         const bool looked = (!hooks.look || hooks.look(at)) && ::lstat(at.c_str(), &st) == 0;
         if (!looked && errno != ENOENT)
-            return false; // something may be there, a link among it: the way on is unknown
+        {
+            end.path = at; // something may be there, a link among it: the way on is unknown
+            return false;
+        }
         if (!looked || !S_ISLNK(st.st_mode))
         {
             // Nothing at all, or no link: this is where the file is (or goes). The folder of a
@@ -379,24 +354,24 @@ bool FollowLinks(const std::string& path, PathEnd& end, const FileHooks& hooks)
         end.viaLink = true;
         std::string text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
         const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
-        if (n < 0)
-            return false;
-        if (static_cast<size_t>(n) >= text.size() || n == 0)
+        if (n < 0 || static_cast<size_t>(n) >= text.size() || n == 0)
         {
-            errno = n == 0 ? ENOENT : ENAMETOOLONG; // changed while read, or leads nowhere
+            if (n >= 0)
+                errno = n == 0 ? ENOENT : ENAMETOOLONG; // leads nowhere, or changed while read
+            end.path = at;
             return false;
         }
         text.resize(static_cast<size_t>(n));
         at = text[0] == '/' ? text : FolderOfFile(at) + "/" + text;
     }
+    end.path = at;
     errno = ELOOP;
     return false;
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size, const FileHooks& hooks)
+bool WriteFileAtomically(const PathEnd& end, const void* data, size_t size, const FileHooks& hooks)
 {
-    PathEnd end;
-    if (!FollowLinks(path, end, hooks) || !PlainFileOrNothing(end))
+    if (!PlainFileOrNothing(end))
         return false;
     const std::string temp = WriteTemporaryBeside(end.path, data, size, hooks.midWrite);
     if (temp.empty())
@@ -410,10 +385,9 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
     return true;
 }
 
-std::string WriteFileAside(const std::string& path, const void* data, size_t size, const FileHooks& hooks)
+std::string WriteFileAside(const PathEnd& end, const void* data, size_t size, const FileHooks& hooks)
 {
-    PathEnd end;
-    if (!FollowLinks(path, end, hooks) || (end.viaLink && !PlainFileOrNothing(end)))
+    if (end.viaLink && !PlainFileOrNothing(end))
         return std::string();
     const std::string temp = WriteTemporaryBeside(end.path, data, size, {});
     if (temp.empty())
@@ -496,24 +470,23 @@ WholeFileRead ReadWholeOpenFile(int fd, std::vector<uint8_t>& out, size_t maxSiz
     return WholeFileRead::Read;
 }
 
-std::string SetFileAside(const std::string& path, const FileHooks& hooks)
+std::string SetFileAside(const PathEnd& end, const FileHooks& hooks)
 {
-    PathEnd end;
-    if (!FollowLinks(path, end, hooks) || (end.viaLink && !PlainFileOrNothing(end)))
+    if (end.viaLink && !PlainFileOrNothing(end))
         return std::string();
     return MoveIntoAsideSeries(end.path, end.path, hooks.beforeEachTry);
 }
 
-void RemoveStaleTemporaryFiles(const std::string& folder)
+void RemoveStaleTemporaryFiles(const std::string& folder, const std::string& ofFile)
 {
-    std::vector<std::string> links;
-    RemoveTemporaryFiles(folder, std::string(), &links);
-    // A write through a link leaves its temporary file beside the file the link leads to:
-    // there only that file's own are the game's.
-    for (const std::string& link : links)
-    {
-        PathEnd end;
-        if (FollowLinks(folder + "/" + link, end) && end.viaLink && PlainFileOrNothing(end))
-            RemoveTemporaryFiles(FolderOfFile(end.path), BaseOf(end.path), nullptr);
-    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir))
+        if (IsTemporaryName(entry->d_name, ofFile))
+            stale.push_back(folder + "/" + entry->d_name);
+    ::closedir(dir);
+    for (const std::string& path : stale)
+        ::unlink(path.c_str());
 }

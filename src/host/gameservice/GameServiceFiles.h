@@ -60,7 +60,9 @@ int GameServiceFindBoard(const std::string& name);            // -1 when unknown
 // A link under a path is the user's (a save kept in a synced folder, say): the helpers that
 // write, copy or move a file act on the file the link leads to, beside it, and the link
 // stays. Through a link they replace or move only a plain file, never a folder, a device or a
-// pipe that the link leads to: those are the user's too, wherever they lie.
+// pipe that the link leads to: those are the user's too, wherever they lie. The caller follows
+// the links first (FollowLinks) and hands the helpers where they end, so that it can check
+// that place before anything changes there.
 
 // Test hooks of the helpers.
 struct FileHooks
@@ -77,7 +79,8 @@ struct FileHooks
 // Where a path leads through its links.
 struct PathEnd
 {
-    std::string path;     // the file the links end at: the path itself when it holds no link
+    std::string path;     // the file the links end at: the path itself when it holds no link;
+                          // when they cannot be followed, the name that could not be looked at
     bool viaLink = false; // the path holds a link
     bool exists = false;  // something is there; mode says what
     mode_t mode = 0;
@@ -89,11 +92,11 @@ struct PathEnd
 bool FollowLinks(const std::string& path, PathEnd& end, const FileHooks& hooks = {});
 // The folder a file's path names it in: "." for a bare name, "/" for one at the root.
 std::string FolderOfFile(const std::string& path);
-// Writes a whole file atomically: a temporary file beside it (beside the file a link leads
-// to), written, flushed and synced, then renamed over it. It replaces only a plain file or
-// nothing: something else at the end of the path fails the write with EISDIR (a folder) or
-// EEXIST. False (and the target unchanged) on any failure.
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size, const FileHooks& hooks = {});
+// Writes a whole file atomically where a path's links end: a temporary file beside it,
+// written, flushed and synced, then renamed over it. It replaces only a plain file or nothing:
+// something else there fails the write with EISDIR (a folder) or EEXIST. False (and the file
+// unchanged) on any failure.
+bool WriteFileAtomically(const PathEnd& end, const void* data, size_t size, const FileHooks& hooks = {});
 // Reads from fd until size bytes are read or the file ends, going on after interruptions;
 // the bytes read, or -1 with errno set.
 ssize_t ReadUpTo(int fd, void* buffer, size_t size);
@@ -119,18 +122,18 @@ struct WholeFileReadFaults
 // by name, and nothing but its mode makes it "not a file".
 WholeFileRead ReadWholeOpenFile(int fd, std::vector<uint8_t>& out, size_t maxSize, struct stat* looked = nullptr,
                                 const WholeFileReadFaults& faults = {});
-// Files that cannot be used are kept under the first free name of the series "<path>.bad",
-// "<path>.bad2", ... (where path holds a link: beside the file it leads to). Each name is
-// taken by a step that fails when the name exists (a rename that refuses to replace, or a hard
-// link), so a file kept earlier is never replaced, even when another writer takes a name
-// between two tries.
+// Files that cannot be used are kept under the first free name of the series "<file>.bad",
+// "<file>.bad2", ..., beside the file where a path's links end. Each name is taken by a step
+// that fails when the name exists (a rename that refuses to replace, or a hard link), so a
+// file kept earlier is never replaced, even when another writer takes a name between two
+// tries.
 //
-// Moves what holds the path's name to that series: anything there (a folder too), but through
-// a link only a plain file (else EISDIR or EEXIST). Answers the new path or "".
-std::string SetFileAside(const std::string& path, const FileHooks& hooks = {});
-// Writes the bytes, synced, under a name of that series; the file at path is not touched.
+// Moves what is at the end to that series: anything there (a folder too), but through a link
+// only a plain file (else EISDIR or EEXIST). Answers the new path or "".
+std::string SetFileAside(const PathEnd& end, const FileHooks& hooks = {});
+// Writes the bytes, synced, under a name of that series; the file at the end is not touched.
 // Answers the new path or "".
-std::string WriteFileAside(const std::string& path, const void* data, size_t size, const FileHooks& hooks = {});
-// Removes the temporary files an interrupted atomic write left in a folder, and, for each
-// link in it, those left beside the file the link leads to (there only that file's own).
-void RemoveStaleTemporaryFiles(const std::string& folder);
+std::string WriteFileAside(const PathEnd& end, const void* data, size_t size, const FileHooks& hooks = {});
+// Removes the temporary files an interrupted atomic write left in a folder: every one, or,
+// with ofFile (a name in the folder), only that file's own.
+void RemoveStaleTemporaryFiles(const std::string& folder, const std::string& ofFile = std::string());

@@ -656,15 +656,23 @@ TEST_F(SaveDataTest, AFileThatCouldNotBeKeptAsideAtStartIsKeptByALaterSave)
         EXPECT_TRUE(Says(said, "could not be kept aside (No space left on device)")) << said;
         EXPECT_TRUE(Says(said, "progress will not be kept")) << said;
 
-        // Still full: each save is refused, with the reason, and changes nothing.
-        for (int save = 0; save < 2; ++save)
+        // Still full: each save is refused, with the reason, and changes nothing. A save of the
+        // same progress again (the game saves twice at quit) is not said twice.
+        for (int save = 0; save < 3; ++save)
         {
+            if (save == 2)
+                s.progress[8].completed = true;
             testing::internal::CaptureStderr();
             EXPECT_FALSE(s.Write(name));
             said = testing::internal::GetCapturedStderr();
-            EXPECT_TRUE(Says(said, "The game was not saved")) << said;
-            EXPECT_TRUE(Says(said, "No space left on device")) << said;
-            EXPECT_TRUE(Says(said, "progress will not be kept")) << said;
+            if (save == 1)
+                EXPECT_EQ(said, "");
+            else
+            {
+                EXPECT_TRUE(Says(said, "The game was not saved")) << said;
+                EXPECT_TRUE(Says(said, "No space left on device")) << said;
+                EXPECT_TRUE(Says(said, "progress will not be kept")) << said;
+            }
             EXPECT_EQ(Contents(folder / "Data.sav"), original);
             EXPECT_FALSE(fs::exists(folder / "Data.sav.bad"));
         }
@@ -875,13 +883,15 @@ TEST_F(SaveDataTest, AFileThatCannotBeReadIsLeftAsItIsAndNeverReplaced)
         ExpectDefaults(s);
         EXPECT_FLOAT_EQ(volumes.music, 0.5f);
         EXPECT_TRUE(s.WritesBlocked());
-        for (int save = 0; save < 2; ++save)
+        for (int save = 0; save < 3; ++save)
         {
+            if (save == 2)
+                s.progress[8].completed = true; // more progress: said again
             testing::internal::CaptureStderr();
             EXPECT_FALSE(s.Write(name));
             said = testing::internal::GetCapturedStderr();
-            EXPECT_TRUE(Says(said, "The game was not saved")) << said;
-            EXPECT_TRUE(Says(said, way.reason)) << said;
+            EXPECT_EQ(Says(said, "The game was not saved"), save != 1) << said;
+            EXPECT_EQ(Says(said, way.reason), save != 1) << said;
         }
         unreadable.Undo();
         EXPECT_FALSE(s.Write(name)) << "the file could be read now";
@@ -989,7 +999,7 @@ TEST_F(SaveDataTest, ALinkUnderTheSaveNameStaysThePlayers)
         EXPECT_EQ(dangling.Read(name, true), cSaveData::ReadResult::Unreadable);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(Says(dangling.Found().why, "a link to " + target.string())) << dangling.Found().why;
-        EXPECT_TRUE(dangling.Found().brokenLink);
+        EXPECT_EQ(dangling.Found().brokenLink, BrokenLink::ToNothing);
         EXPECT_TRUE(Says(said, dangling.Found().why)) << said;
         EXPECT_FALSE(dangling.Write(name));
         EXPECT_TRUE(fs::is_symlink(folder / "Data.sav"));
@@ -1029,15 +1039,19 @@ TEST_F(SaveDataTest, ALinkToWhatIsNoFileIsNeverMovedOrReplaced)
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(s.Found().why, "it is a link to " + (elsewhere / "Data.sav").string() + ", which is " + kind.what +
                                      ", not a file");
-        EXPECT_TRUE(s.Found().brokenLink);
+        EXPECT_EQ(s.Found().brokenLink, BrokenLink::ToSomethingElse);
         EXPECT_TRUE(Says(said, s.Found().why)) << said;
         EXPECT_EQ(s.flags, 7u);
-        for (int save = 0; save < 2; ++save)
+        // Refused at every save, and said once for the same progress (the game saves twice at
+        // quit), again once there is more of it.
+        for (int save = 0; save < 3; ++save)
         {
+            if (save == 2)
+                s.progress[1].completed = true;
             testing::internal::CaptureStderr();
             EXPECT_FALSE(s.Write(name));
             said = testing::internal::GetCapturedStderr();
-            EXPECT_TRUE(Says(said, "The game was not saved")) << said;
+            EXPECT_EQ(Says(said, "The game was not saved"), save != 1) << save << ": " << said;
         }
         EXPECT_FALSE(watchdog.Stop()) << "a read waited on the pipe";
         EXPECT_EQ(tvtest::Snapshot(elsewhere) + tvtest::Snapshot(folder), before);
@@ -1069,20 +1083,28 @@ TEST_F(SaveDataTest, AChainOfLinksIsSavedThroughAndAFailedLookRefusesTheSave)
     EXPECT_EQ(ReadBytes(end / "Tollivan.sav"), s.Serialise());
     EXPECT_EQ(tvtest::Snapshot(folder / "Data.sav") + tvtest::Snapshot(middle), linked);
 
-    s.progress[4].completed = true;
-    for (const fs::path& at : {folder / "Data.sav", middle / "link"})
-    {
-        SCOPED_TRACE(at);
-        const std::vector<uint8_t> saved = ReadBytes(end / "Tollivan.sav");
-        GameServiceFailLinkLooksWithErrorForTests(EIO, at.string());
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(s.Write(name));
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(Says(said, "could not be saved to " + name + " (" + std::strerror(EIO) + ")")) << said;
-        GameServiceFailLinkLooksWithErrorForTests(0);
-        EXPECT_EQ(tvtest::Snapshot(folder / "Data.sav") + tvtest::Snapshot(middle), linked);
-        EXPECT_EQ(ReadBytes(end / "Tollivan.sav"), saved);
-    }
+    // A look that fails with a failing disk's error, or with the one a folder the game may not
+    // search gives: neither is "nothing there". The refusal names the link that could not be
+    // looked at, not the folder it leads into.
+    for (const int error : {EIO, EACCES})
+        for (const fs::path& at : {folder / "Data.sav", middle / "link"})
+        {
+            SCOPED_TRACE(at.string() + ": " + std::strerror(error));
+            s.progress[error == EIO ? 4 : 6].completed = true; // more progress: said again
+            const std::vector<uint8_t> saved = ReadBytes(end / "Tollivan.sav");
+            GameServiceFailLinkLooksWithErrorForTests(error, at.string());
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(s.Write(name));
+            const std::string said = testing::internal::GetCapturedStderr();
+            const std::string because =
+                (at == folder / "Data.sav" ? std::string("it") : "it is a link to " + at.string() + ", which") +
+                " could not be looked at: " + std::strerror(error);
+            EXPECT_TRUE(Says(said, "could not be saved to " + name + " (" + because + ")")) << said;
+            EXPECT_FALSE(Says(said, "could not be written")) << said;
+            GameServiceFailLinkLooksWithErrorForTests(0);
+            EXPECT_EQ(tvtest::Snapshot(folder / "Data.sav") + tvtest::Snapshot(middle), linked);
+            EXPECT_EQ(ReadBytes(end / "Tollivan.sav"), saved);
+        }
 }
 
 // What the save holds is read from the file opened: whatever takes its name once it is open
@@ -1123,4 +1145,76 @@ TEST_F(SaveDataTest, WhatTheSaveHoldsComesFromTheFileOpened)
         EXPECT_EQ(s.Serialise(), file);
         EXPECT_FALSE(fs::exists(folder / "Data.sav.bad"));
     }
+}
+
+// A save through a link lands only in the folder where the link's file was found at start. A
+// drive unmounted while the game runs leaves an empty mount point under the same path (here the
+// folder is renamed away and an empty one made under its name), and another drive may stand in
+// its place: the save is refused and said, naming where the link leads and that its drive may
+// have gone away, and nothing is made there. With the folder back, saves land again, and the
+// next start reads them.
+TEST_F(SaveDataTest, ASaveThroughALinkLandsOnlyInTheFolderItLedIntoAtStart)
+{
+    const fs::path synced = tvtest::WorkFolder() / "synced";
+    const fs::path away = tvtest::WorkFolder() / "synced.away";
+    for (const fs::path& place : {synced, away})
+        fs::remove_all(place);
+    fs::create_directories(synced);
+    fs::create_symlink(synced / "Tollivan.sav", folder / "Data.sav");
+    const std::vector<uint8_t> file = Normalised(BuildFile(FileDesc()));
+    WriteBytes(synced / "Tollivan.sav", file);
+
+    cSaveData s;
+    ASSERT_EQ(s.Read(name, true), cSaveData::ReadResult::Loaded);
+    fs::rename(synced, away);
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> there; // what the folder now under the name holds: nothing, or a save
+        int level;                  // progress made before the save
+    } rows[] = {{"an empty mount point", {}, 11}, {"another drive with a save of its own", file, 12}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        s.progress[row.level].completed = true;
+        fs::create_directories(synced);
+        if (!row.there.empty())
+            WriteBytes(synced / "Tollivan.sav", row.there);
+        const std::string before = tvtest::Snapshot(synced);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(s.Write(name));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Says(said, "The game could not be saved to " + name + " (it is a link to " +
+                                   (synced / "Tollivan.sav").string() +
+                                   ", in a folder that is not the one it was in when the game started: the drive it "
+                                   "is on may have gone away)"))
+            << said;
+        EXPECT_EQ(tvtest::Snapshot(synced), before);
+        EXPECT_EQ(ReadBytes(away / "Tollivan.sav"), file);
+        EXPECT_TRUE(fs::is_symlink(folder / "Data.sav"));
+        fs::remove_all(synced);
+    }
+
+    // The drive mounted again: the same folder, and the save lands there.
+    fs::rename(away, synced);
+    ASSERT_TRUE(s.Write(name));
+    cSaveData later;
+    ASSERT_EQ(later.Read(name, true), cSaveData::ReadResult::Loaded);
+    EXPECT_TRUE(later.progress[11].completed);
+    EXPECT_TRUE(later.progress[12].completed);
+
+    // A damaged file behind the link, moved aside at start, leaves its folder the same: the
+    // run's first save writes the new file beside it.
+    WriteBytes(synced / "Tollivan.sav", {'x'});
+    GameServiceShutdown();
+    ASSERT_TRUE(GameServiceInit(folder.string()));
+    cSaveData fresh;
+    ASSERT_EQ(fresh.Read(name, true), cSaveData::ReadResult::Damaged);
+    EXPECT_EQ(fresh.Found().keptAs, (synced / "Tollivan.sav.bad").string());
+    EXPECT_FALSE(fs::exists(synced / "Tollivan.sav"));
+    ASSERT_TRUE(fresh.Write(name));
+    EXPECT_EQ(fs::file_size(synced / "Tollivan.sav"), cSaveData::kFileSizeV3);
+    EXPECT_EQ(ReadBytes(synced / "Tollivan.sav.bad"), std::vector<uint8_t>{'x'});
+    EXPECT_TRUE(fs::is_symlink(folder / "Data.sav"));
+    fs::remove_all(synced);
 }

@@ -2,144 +2,208 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
-// What the box at start says for each finding, one at a time, so that each paragraph is seen
-// alone: among them those the scenarios cannot easily make with the real program (a file that
-// could not be kept aside on a full disk, a folder that cannot be written). Every text names
-// the file or folder and the reason, says whether this run's progress is kept, and, where the
-// player can mend something, what to do: for a link that leads to no file, to make it lead to
-// the player's file again or to remove it.
+// What the box at start says for each finding, one at a time, each paragraph whole: among them
+// those the scenarios cannot easily make with the real program (a file that could not be kept
+// aside on a full disk, a folder that cannot be written). Each paragraph says, in short
+// sentences, which file or folder and why, what became of it, whether this run's progress is
+// kept and what to do: for a link that leads to nothing, to mount the drive it leads to; for one
+// that leads to a folder or a device, to make it lead to the file itself.
 namespace
 {
 cSaveData::ReadFindings Read(cSaveData::ReadResult result, std::string problem = "", std::string why = "",
-                             std::string linkFolder = "", std::string linkWhy = "", bool brokenLink = false)
+                             std::string keptAs = "", BrokenLink brokenLink = BrokenLink::None)
 {
     cSaveData::ReadFindings found;
     found.result = result;
     found.problem = std::move(problem);
     found.why = std::move(why);
-    found.linkFolder = std::move(linkFolder);
-    found.linkWhy = std::move(linkWhy);
+    found.keptAs = std::move(keptAs);
     found.brokenLink = brokenLink;
     return found;
 }
 
-const std::string kCheckFile = "Check that the file can be read and written, then start the game again.";
-const std::string kMendLinkTo = "Make the link lead to your ";
-const std::string kMendLinkThen = " again (mount the drive it is on, say), or remove the link, then start the game again.";
+size_t Words(const std::string& text)
+{
+    std::istringstream in(text);
+    size_t n = 0;
+    for (std::string word; in >> word;)
+        ++n;
+    return n;
+}
 } // namespace
 
-TEST(StoredDataNotice, SaysWhatBecameOfEachFileAndWhetherProgressIsKept)
+TEST(StoredDataNotice, SaysEachFindingInAParagraphOfShortSentences)
 {
     using Result = cSaveData::ReadResult;
     const std::string save = "/home/p/Tollivan/Data.sav";
+    const std::string checkFile = "Check that the file can be read and written, then start the game again.";
+    const std::string checkFolder = "Check that the folder can be written, then start the game again.";
+    GameServiceStartFindings fine;
+    fine.folder = "/home/p/Tollivan";
+    fine.statsFile = "/home/p/Tollivan/GameService.stats";
+    const auto with = [&](auto change) {
+        GameServiceStartFindings found = fine;
+        change(found);
+        return found;
+    };
     struct Case
     {
         const char* what;
         GameServiceStartFindings service;
         cSaveData::ReadFindings read;
-        std::vector<std::string> says;
-        std::vector<std::string> saysNot = {};
+        std::string says; // the whole text: one paragraph
     };
-    GameServiceStartFindings fine;
-    fine.folder = "/home/p/Tollivan";
-    fine.statsFile = "/home/p/Tollivan/GameService.stats";
-    GameServiceStartFindings readOnly = fine;
-    readOnly.folderUnwritable = "Permission denied";
-    GameServiceStartFindings statsStuck = fine;
-    statsStuck.statsDamage = "is damaged";
-    statsStuck.statsNotKept = "No space left on device";
-    GameServiceStartFindings statsLinked = fine;
-    statsLinked.statsLinkFolder = "/mnt/synced";
-    statsLinked.statsLinkWhy = "Permission denied";
-    GameServiceStartFindings unusable = fine;
-    unusable.folderUnusable = "Permission denied";
-    GameServiceStartFindings folderLink = fine;
-    folderLink.folderUnusable = "it is a link to /mnt/usb/Tollivan, where there is no folder (No such file or directory)";
-    folderLink.folderBrokenLink = true;
-    GameServiceStartFindings statsUnread = fine;
-    statsUnread.statsUnread = "Input/output error";
-    GameServiceStartFindings statsLink = fine;
-    statsLink.statsUnread = "it is a link to /home/p/Music, which is a folder, not a file";
-    statsLink.statsBrokenLink = true;
-    GameServiceStartFindings statsKept = fine;
-    statsKept.statsDamage = "is damaged";
-    statsKept.statsKeptAs = "GameService.stats.bad";
-    GameServiceStartFindings statsFolder = statsKept;
-    statsFolder.statsDamage = "is a folder, not a file";
     const std::vector<Case> cases = {
-        {"a folder that cannot be written", readOnly, Read(Result::Loaded),
-         {"/home/p/Tollivan, cannot be written: Permission denied", "What it holds was read",
-          "progress made in this run will not be kept", "Check that the folder can be written"}},
-        {"a damaged save that could not be moved aside", fine,
-         Read(Result::Damaged, "is too short to hold a version", "No space left on device"),
-         {"Your saved game /home/p/Tollivan/Data.sav is too short to hold a version",
-          "could not be kept aside: No space left on device", "It is left as it is",
-          "progress made in this run may not be kept", "Check that the folder can be written"}},
+        {"a folder that cannot be written", with([](auto& f) { f.folderUnwritable = "Permission denied"; }),
+         Read(Result::Loaded),
+         "The folder for your saved game, achievements and scores, /home/p/Tollivan, cannot be written: Permission "
+         "denied. What it holds was read, but progress made in this run will not be kept. " + checkFolder},
+        // A folder that cannot be used holds nothing the game read: only the folder is named.
+        {"an unusable folder", with([](auto& f) { f.folderUnusable = "Not a directory"; }),
+         Read(Result::Unreadable, "", "Permission denied"),
+         "The folder for your saved game, achievements and scores, /home/p/Tollivan, cannot be used: Not a "
+         "directory. The game starts without them, and nothing of this run will be kept. Check that the folder can "
+         "be entered, read and written, and that no file holds its name, then start the game again."},
+        {"a folder above the save folder that is a link to nothing",
+         with([](auto& f) {
+             f.folderUnusable = "/home/p is a link to /mnt/usb/p, where there is no folder";
+             f.folderLink = "/home/p";
+             f.folderBrokenLink = BrokenLink::ToNothing;
+         }),
+         Read(Result::Missing),
+         "The folder for your saved game, achievements and scores, /home/p/Tollivan, cannot be used: /home/p is a "
+         "link to /mnt/usb/p, where there is no folder. The game starts without them, and nothing of this run will "
+         "be kept. Mount the drive the link /home/p leads to, or remove the link (the game then makes a new folder). "
+         "Then start the game again."},
+        {"a save folder that is a link to a file",
+         with([](auto& f) {
+             f.folderUnusable = "it is a link to /home/p/notes, which is not a folder";
+             f.folderLink = "/home/p/Tollivan";
+             f.folderBrokenLink = BrokenLink::ToSomethingElse;
+         }),
+         Read(Result::Missing),
+         "The folder for your saved game, achievements and scores, /home/p/Tollivan, cannot be used: it is a link to "
+         "/home/p/notes, which is not a folder. The game starts without them, and nothing of this run will be kept. "
+         "Make the link /home/p/Tollivan lead to a folder, or remove it (the game then makes a new folder). Then "
+         "start the game again."},
+
+        {"a save that could not be read", fine, Read(Result::Unreadable, "", "Input/output error"),
+         "Your saved game /home/p/Tollivan/Data.sav could not be read: Input/output error. The game starts without it "
+         "and leaves it as it is: progress made in this run will not be kept. " + checkFile},
+        {"a save under a link to nothing (a drive not mounted)", fine,
+         Read(Result::Unreadable, "", "it is a link to /mnt/sync/Tollivan.sav, where there is no file", "",
+              BrokenLink::ToNothing),
+         "Your saved game /home/p/Tollivan/Data.sav could not be read: it is a link to /mnt/sync/Tollivan.sav, where "
+         "there is no file. The game starts without it and leaves it as it is: progress made in this run will not be "
+         "kept. Mount the drive the link leads to, or remove it to start a new save. Then start the game again."},
+        {"a save under a link to a device", fine,
+         Read(Result::Unreadable, "", "it is a link to /dev/null, which is a device, not a file", "",
+              BrokenLink::ToSomethingElse),
+         "Your saved game /home/p/Tollivan/Data.sav could not be read: it is a link to /dev/null, which is a device, "
+         "not a file. The game starts without it and leaves it as it is: progress made in this run will not be kept. "
+         "Make the link lead to your save file itself, not a folder or a device, or remove it to start a new save. "
+         "Then start the game again."},
+        {"a save that a link leads into a folder that cannot be written", fine,
+         [] {
+             cSaveData::ReadFindings found = Read(Result::Loaded);
+             found.linkFolder = "/mnt/synced";
+             found.linkWhy = "Read-only file system";
+             return found;
+         }(),
+         "Your saved game /home/p/Tollivan/Data.sav is a link into /mnt/synced, which cannot be written: Read-only "
+         "file system. What it holds was read, but progress made in this run will not be kept. " + checkFolder},
+        {"a short save with its copy kept", fine,
+         Read(Result::Partial, "is shorter than the 3670 bytes of its version 3", "", "Data.sav.bad"),
+         "Your saved game /home/p/Tollivan/Data.sav is shorter than the 3670 bytes of its version 3. What it holds "
+         "was read, and a copy of it is kept as Data.sav.bad. Progress made in this run will be kept."},
         {"a short save whose copy could not be kept", fine,
          Read(Result::Partial, "is shorter than the 3670 bytes of its version 3", "Read-only file system"),
-         {"what it holds was read, but a copy of it could not be kept aside: Read-only file system",
-          "progress made in this run may not be kept"}},
-        {"a damaged statistics file that could not be moved aside", statsStuck, Read(Result::Loaded),
-         {"Your achievements and scores could not be used: /home/p/Tollivan/GameService.stats is damaged, and it could "
-          "not be kept aside: No space left on device",
-          "what this run wins may not be kept", "Check that the folder can be written"},
-         {"the file"}},
-        {"a damaged statistics file kept aside", statsKept, Read(Result::Loaded),
-         {"Your achievements and scores could not be used: /home/p/Tollivan/GameService.stats is damaged. They start "
-          "empty, and it is kept as GameService.stats.bad. What this run wins will be kept."},
-         {"Check that"}},
-        {"a folder under the statistics file's name, kept aside", statsFolder, Read(Result::Loaded),
-         {"/home/p/Tollivan/GameService.stats is a folder, not a file. They start empty, and it is kept as "
-          "GameService.stats.bad"},
-         {"the file"}},
-        {"a save that could not be read", fine, Read(Result::Unreadable, "", "Input/output error"),
-         {"Your saved game /home/p/Tollivan/Data.sav could not be read: Input/output error. It is left as it is",
-          "progress made in this run will not be kept", kCheckFile},
-         {kMendLinkTo}},
-        {"statistics that could not be read", statsUnread, Read(Result::Loaded),
-         {"Your achievements and scores in /home/p/Tollivan/GameService.stats could not be read: Input/output error. "
-          "It is left as it is",
-          "what this run wins will not be kept", kCheckFile},
-         {kMendLinkTo}},
-        {"a save under a link to a device", fine,
-         Read(Result::Unreadable, "", "it is a link to /dev/null, which is a device, not a file", "", "", true),
-         {"Data.sav could not be read: it is a link to /dev/null, which is a device, not a file. It is left as it is",
-          "progress made in this run will not be kept", kMendLinkTo + "saved game" + kMendLinkThen},
-         {kCheckFile}},
-        {"statistics under a link to a folder", statsLink, Read(Result::Loaded),
-         {"GameService.stats could not be read: it is a link to /home/p/Music, which is a folder, not a file. It is "
-          "left as it is",
-          "what this run wins will not be kept", kMendLinkTo + "achievements and scores" + kMendLinkThen},
-         {kCheckFile}},
-        {"a save folder that is a link to no folder", folderLink, Read(Result::Missing),
-         {"/home/p/Tollivan, cannot be used: it is a link to /mnt/usb/Tollivan, where there is no folder",
-          "nothing of this run will be kept", kMendLinkTo + "folder" + kMendLinkThen},
-         {"Check that"}},
-        {"a save that a link leads into a folder that cannot be written", fine,
-         Read(Result::Loaded, "", "", "/mnt/synced", "Read-only file system"),
-         {"Your saved game /home/p/Tollivan/Data.sav is a link into /mnt/synced, which cannot be written: "
-          "Read-only file system",
-          "progress made in this run will not be kept", "Check that the folder can be written"}},
-        {"statistics that a link leads into a folder that cannot be written", statsLinked, Read(Result::Loaded),
-         {"Your achievements and scores in /home/p/Tollivan/GameService.stats lie behind a link into /mnt/synced, "
-          "which cannot be written: Permission denied",
-          "what this run wins will not be kept"}},
-        // A folder that cannot be used holds nothing the game read: only the folder is named.
-        {"an unusable folder", unusable, Read(Result::Unreadable, "", "Permission denied"),
-         {"/home/p/Tollivan, cannot be used: Permission denied", "nothing of this run will be kept"}},
+         "Your saved game /home/p/Tollivan/Data.sav is shorter than the 3670 bytes of its version 3. What it holds "
+         "was read. A copy of it could not be kept aside: Read-only file system. Until then no save replaces it, "
+         "and progress made in this run may not be kept. " + checkFolder},
+        {"a damaged save kept aside", fine, Read(Result::Damaged, "is not a file", "", "Data.sav.bad"),
+         "Your saved game /home/p/Tollivan/Data.sav is not a file. The game starts without it, and it is kept as "
+         "Data.sav.bad. Progress made in this run will be kept."},
+        {"a damaged save gone since it was read", fine, Read(Result::Damaged, "is too short to hold a version"),
+         "Your saved game /home/p/Tollivan/Data.sav is too short to hold a version. The game starts without it. "
+         "Progress made in this run will be kept."},
+        {"a damaged save that could not be moved aside", fine,
+         Read(Result::Damaged, "is too short to hold a version", "No space left on device"),
+         "Your saved game /home/p/Tollivan/Data.sav is too short to hold a version. The game starts without it. It "
+         "could not be kept aside: No space left on device. Until then no save replaces it, and progress made in "
+         "this run may not be kept. " + checkFolder},
+
+        {"statistics that could not be read", with([](auto& f) { f.statsUnread = "Input/output error"; }),
+         Read(Result::Loaded),
+         "Your achievements and scores in /home/p/Tollivan/GameService.stats could not be read: Input/output error. "
+         "They start empty, and the file is left as it is: what this run wins will not be kept. " + checkFile},
+        {"statistics under a link to nothing",
+         with([](auto& f) {
+             f.statsUnread = "it is a link to /mnt/sync/stats, where there is no file";
+             f.statsBrokenLink = BrokenLink::ToNothing;
+         }),
+         Read(Result::Loaded),
+         "Your achievements and scores in /home/p/Tollivan/GameService.stats could not be read: it is a link to "
+         "/mnt/sync/stats, where there is no file. They start empty, and the file is left as it is: what this run "
+         "wins will not be kept. Mount the drive the link leads to, or remove it to start them anew. Then start the "
+         "game again."},
+        {"statistics under a link to a folder",
+         with([](auto& f) {
+             f.statsUnread = "it is a link to /home/p/Music, which is a folder, not a file";
+             f.statsBrokenLink = BrokenLink::ToSomethingElse;
+         }),
+         Read(Result::Loaded),
+         "Your achievements and scores in /home/p/Tollivan/GameService.stats could not be read: it is a link to "
+         "/home/p/Music, which is a folder, not a file. They start empty, and the file is left as it is: what this "
+         "run wins will not be kept. Make the link lead to the statistics file itself, not a folder or a "
+         "device, or remove it to start them anew. Then start the game again."},
+        {"statistics that a link leads into a folder that cannot be written",
+         with([](auto& f) {
+             f.statsLinkFolder = "/mnt/synced";
+             f.statsLinkWhy = "Permission denied";
+         }),
+         Read(Result::Loaded),
+         "Your achievements and scores in /home/p/Tollivan/GameService.stats lie behind a link into /mnt/synced, "
+         "which cannot be written: Permission denied. They were read, but what this run wins will not be kept. " +
+             checkFolder},
+        {"a damaged statistics file kept aside",
+         with([](auto& f) {
+             f.statsDamage = "is damaged";
+             f.statsKeptAs = "GameService.stats.bad";
+         }),
+         Read(Result::Loaded),
+         "Your achievements and scores could not be used: /home/p/Tollivan/GameService.stats is damaged. They start "
+         "empty, and it is kept as GameService.stats.bad. What this run wins will be kept."},
+        {"a damaged statistics file that could not be moved aside",
+         with([](auto& f) {
+             f.statsDamage = "is a folder, not a file";
+             f.statsNotKept = "No space left on device";
+         }),
+         Read(Result::Loaded),
+         "Your achievements and scores could not be used: /home/p/Tollivan/GameService.stats is a folder, not a file. "
+         "They start empty. It could not be kept aside: No space left on device. Until then none is stored over it, "
+         "and what this run wins may not be kept. " + checkFolder},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.what);
         const std::string text = StoredDataNotice(c.service, c.read, save);
-        for (const std::string& words : c.says)
-            EXPECT_NE(text.find(words), std::string::npos) << c.what << ": " << words << "\n" << text;
-        for (const std::string& words : c.saysNot)
-            EXPECT_EQ(text.find(words), std::string::npos) << c.what << ": not " << words << "\n" << text;
-        EXPECT_EQ(text.find("\n\n"), std::string::npos) << c.what << ": one paragraph\n" << text;
+        EXPECT_EQ(text, c.says);
+        // Short: a paragraph says what it must in well under ninety words, paths and the system's words
+        // included.
+        EXPECT_LE(Words(text), 70u) << text;
     }
+    // Paragraphs are parted by an empty line, the folder's first.
+    const std::string both =
+        StoredDataNotice(with([](auto& f) { f.folderUnwritable = "Permission denied"; }),
+                         Read(Result::Unreadable, "", "Input/output error"), save);
+    EXPECT_EQ(both, StoredDataNotice(with([](auto& f) { f.folderUnwritable = "Permission denied"; }),
+                                     Read(Result::Loaded), save) +
+                        "\n\n" + StoredDataNotice(fine, Read(Result::Unreadable, "", "Input/output error"), save));
     EXPECT_EQ(StoredDataNotice(fine, Read(Result::Loaded), save), "");
     EXPECT_EQ(StoredDataNotice(fine, Read(Result::Missing), save), "") << "a first start";
 }

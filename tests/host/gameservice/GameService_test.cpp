@@ -19,6 +19,8 @@
 #include <future>
 #include <iostream>
 #include <iterator>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <sys/wait.h>
@@ -321,19 +323,36 @@ TEST(GameServiceStartTest, StartUpFailuresLeaveTheServiceOff)
     // The game tells the player why it keeps nothing.
     EXPECT_EQ(GameServiceFoundAtStart().folder, file.string());
     EXPECT_EQ(GameServiceFoundAtStart().folderUnusable, std::strerror(ENOTDIR));
-    EXPECT_FALSE(GameServiceFoundAtStart().folderBrokenLink);
-    // A folder's path that is a link to no folder (a drive not mounted now) is said as such,
-    // and nothing is made where it leads.
-    const fs::path link = tvtest::WorkFolder() / "gs-link";
-    fs::remove(link);
-    fs::create_symlink(tvtest::WorkFolder() / "gs-unmounted" / "Tollivan", link);
-    EXPECT_FALSE(GameServiceInit(link.string()));
-    EXPECT_EQ(GameServiceFoundAtStart().folderUnusable, "it is a link to " +
-                                                            (tvtest::WorkFolder() / "gs-unmounted" / "Tollivan").string() +
-                                                            ", where there is no folder (" + std::strerror(ENOENT) + ")");
-    EXPECT_TRUE(GameServiceFoundAtStart().folderBrokenLink);
-    EXPECT_FALSE(fs::exists(tvtest::WorkFolder() / "gs-unmounted"));
-    fs::remove(link);
+    EXPECT_EQ(GameServiceFoundAtStart().folderBrokenLink, BrokenLink::None);
+    // A link on the folder's path that leads to no folder (a drive not mounted now), the folder
+    // itself or a folder above it, is said as such, and nothing is made where it leads.
+    const fs::path work = tvtest::WorkFolder();
+    const fs::path nowhere = work / "gs-unmounted" / "Tollivan";
+    const fs::path link = work / "gs-link";
+    const fs::path above = work / "gs-above";
+    const struct
+    {
+        fs::path folder, link, to;
+        BrokenLink how;
+        std::string says;
+    } rows[] = {
+        {link, link, nowhere, BrokenLink::ToNothing, "it is a link to " + nowhere.string() + ", where there is no folder"},
+        {above / "Zumbrel" / "Tollivan", above, nowhere, BrokenLink::ToNothing,
+         above.string() + " is a link to " + nowhere.string() + ", where there is no folder"},
+        {link, link, file, BrokenLink::ToSomethingElse, "it is a link to " + file.string() + ", which is not a folder"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.says);
+        fs::create_symlink(row.to, row.link);
+        EXPECT_FALSE(GameServiceInit(row.folder.string()));
+        EXPECT_EQ(GameServiceFoundAtStart().folderUnusable, row.says);
+        EXPECT_EQ(GameServiceFoundAtStart().folderLink, row.link.string());
+        EXPECT_EQ(GameServiceFoundAtStart().folderBrokenLink, row.how);
+        EXPECT_FALSE(fs::exists(work / "gs-unmounted"));
+        EXPECT_EQ(ReadText(file), "x");
+        fs::remove(row.link);
+    }
     // Every call answers "nothing" while the service is off.
     EXPECT_FALSE(GameServiceRequestCurrentStats());
     EXPECT_FALSE(GameServiceSetAchievement("ACH_BREAKOUT"));
@@ -396,14 +415,17 @@ TEST_F(GameServiceTest, SettingAsideNeverReplacesANameTakenBetweenTries)
     };
 
     WriteText(file, "damaged");
-    EXPECT_EQ(SetFileAside(file.string(), rival), (folder / "Data.sav.bad2").string());
+    PathEnd end;
+    ASSERT_TRUE(FollowLinks(file.string(), end));
+    EXPECT_EQ(SetFileAside(end, rival), (folder / "Data.sav.bad2").string());
     EXPECT_EQ(ReadText(first), "kept earlier");
     EXPECT_EQ(ReadText(folder / "Data.sav.bad2"), "damaged");
     EXPECT_FALSE(fs::exists(file));
 
     fs::remove(first);
     WriteText(file, "short");
-    EXPECT_EQ(WriteFileAside(file.string(), "short", 5, rival), (folder / "Data.sav.bad3").string());
+    ASSERT_TRUE(FollowLinks(file.string(), end));
+    EXPECT_EQ(WriteFileAside(end, "short", 5, rival), (folder / "Data.sav.bad3").string());
     EXPECT_EQ(ReadText(first), "kept earlier");
     EXPECT_EQ(ReadText(folder / "Data.sav.bad2"), "damaged");
     EXPECT_EQ(ReadText(folder / "Data.sav.bad3"), "short");
@@ -754,9 +776,8 @@ TEST_F(GameServiceTest, ALinkUnderAStoredNameIsThePlayers)
         const std::string said = testing::internal::GetCapturedStderr();
         std::string why;
         EXPECT_TRUE(GameServiceStatsUnread(nullptr, &why));
-        EXPECT_EQ(why, "it is a link to " + (elsewhere / "stats").string() + ", where there is no file (" +
-                           std::strerror(ENOENT) + ")");
-        EXPECT_TRUE(GameServiceFoundAtStart().statsBrokenLink);
+        EXPECT_EQ(why, "it is a link to " + (elsewhere / "stats").string() + ", where there is no file");
+        EXPECT_EQ(GameServiceFoundAtStart().statsBrokenLink, BrokenLink::ToNothing);
         EXPECT_NE(said.find(why), std::string::npos) << said;
         EXPECT_FALSE(GameServiceStoreStats());
         why.clear();
@@ -764,12 +785,20 @@ TEST_F(GameServiceTest, ALinkUnderAStoredNameIsThePlayers)
         EXPECT_NE(why.find("a link to " + (elsewhere / "Data.sav").string()), std::string::npos) << why;
         EXPECT_EQ(GameServiceGetFileSize("Data.sav"), -1);
         EXPECT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::LinkToNoFile);
-        if (!folderStays)
+        // A link that led to no file at start is never written through in that run, not even by
+        // the storage's own calls, whatever is there later.
+        EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
+        EXPECT_EQ(why, "it is a link to " + (elsewhere / "Data.sav").string() + ", where there is no file");
+        if (folderStays)
         {
-            // The storage's own write makes a file where a link leads once there is a folder to
-            // make it in; what stops the game's saves is the read at start.
+            WriteText(elsewhere / "Data.sav", "mounted since");
             EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
-            EXPECT_NE(why.find("a link to " + (elsewhere / "Data.sav").string()), std::string::npos) << why;
+            EXPECT_EQ(why, "it is a link to " + (elsewhere / "Data.sav").string() +
+                               ", which led to no file when the game started");
+            EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1), "");
+            EXPECT_EQ(GameServiceFileSetAside("Data.sav"), "");
+            EXPECT_EQ(ReadText(elsewhere / "Data.sav"), "mounted since");
+            fs::remove(elsewhere / "Data.sav");
         }
         for (const char* name : {"Data.sav", "GameService.stats"})
             EXPECT_TRUE(fs::is_symlink(folder / name)) << name;
@@ -824,7 +853,7 @@ TEST_F(GameServiceTest, ALinkToWhatIsNoFileLeavesItAsItIs)
         const GameServiceStartFindings& found = GameServiceFoundAtStart();
         EXPECT_EQ(found.statsUnread,
                   "it is a link to " + (elsewhere / "stats").string() + ", which is " + kind.what + ", not a file");
-        EXPECT_TRUE(found.statsBrokenLink);
+        EXPECT_EQ(found.statsBrokenLink, BrokenLink::ToSomethingElse);
         EXPECT_TRUE(found.statsDamage.empty());
         EXPECT_NE(said.find(found.statsUnread), std::string::npos) << said;
         GameServiceSetAchievement("ACH_DONT_JUMP");
@@ -917,44 +946,171 @@ TEST_F(GameServiceTest, AChainOfLinksIsFollowedToItsFile)
     EXPECT_NE(ReadText(end / "stats").find("achievement ACH_DONT_JUMP"), std::string::npos);
     EXPECT_EQ(links(), linked);
 
+    // A look that fails, with a failing disk's error or one a folder the game may not search
+    // gives: neither is "nothing there". The refusal names the link that could not be looked at.
     GameServiceSetAchievement("ACH_BLACK_TEA");
-    for (const fs::path& at : {folder / "Data.sav", middle / "save", folder / "GameService.stats", middle / "stats"})
+    for (const int error : {EIO, EACCES})
+        for (const fs::path& at : {folder / "Data.sav", middle / "save", folder / "GameService.stats", middle / "stats"})
+        {
+            SCOPED_TRACE(at.string() + ": " + std::strerror(error));
+            const std::string ends = tvtest::Snapshot(end);
+            const std::string because =
+                (at.parent_path() == folder ? std::string("it") : "it is a link to " + at.string() + ", which") +
+                " could not be looked at: " + std::strerror(error);
+            GameServiceFailLinkLooksWithErrorForTests(error, at.string());
+            if (at.filename() == "Data.sav" || at.filename() == "save")
+            {
+                std::string why;
+                EXPECT_FALSE(GameServiceFileWrite("Data.sav", "lost", 4, &why));
+                EXPECT_EQ(why, because);
+                why.clear();
+                EXPECT_EQ(GameServiceFileSetAside("Data.sav", &why), "");
+                EXPECT_EQ(why, because);
+                EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1), "");
+            }
+            else
+            {
+                testing::internal::CaptureStderr();
+                EXPECT_FALSE(GameServiceStoreStats());
+                const std::string said = testing::internal::GetCapturedStderr();
+                EXPECT_NE(said.find("could not write " + (folder / "GameService.stats").string() + " (" + because + ")"),
+                          std::string::npos)
+                    << said;
+            }
+            GameServiceFailLinkLooksWithErrorForTests(0);
+            EXPECT_EQ(links(), linked);
+            EXPECT_EQ(tvtest::Snapshot(end), ends);
+        }
+}
+
+// A change through a link (a write, a store, a move aside, a copy kept beside it) lands only in
+// the folder where the link's file was found at start. A drive unmounted while the game runs
+// leaves an empty mount point under the same path (here the folder is renamed away and an
+// empty one made under its name): every change is refused and said, naming where the link
+// leads and that its drive may have gone away, and nothing is made there; the moved-away
+// folder's files stay as they were. With the folder back, changes land there again, and the
+// next start reads them.
+TEST_F(GameServiceTest, AChangeThroughALinkLandsOnlyInTheFolderItLedIntoAtStart)
+{
+    const fs::path synced = tvtest::WorkFolder() / "synced";
+    const fs::path away = tvtest::WorkFolder() / "synced.away";
+    for (const fs::path& place : {synced, away})
+        fs::remove_all(place);
+    fs::create_directories(synced);
+    WriteText(synced / "Tollivan.sav", "saved");
+    GameServiceStats stats;
+    stats.achievements.insert("ACH_BREAKOUT");
+    WriteText(synced / "stats", SerialiseGameServiceStats(stats));
+    fs::create_symlink(synced / "Tollivan.sav", folder / "Data.sav");
+    fs::create_symlink(synced / "stats", folder / "GameService.stats");
+    Restart();
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::Read);
+
+    fs::rename(synced, away);
+    fs::create_directories(synced);
+    const std::string kept = tvtest::Snapshot(away);
+    const auto gone = [&](const std::string& file) {
+        return "it is a link to " + (synced / file).string() +
+               ", in a folder that is not the one it was in when the game started: the drive it is on may have gone "
+               "away";
+    };
+    std::string why;
+    EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
+    EXPECT_EQ(why, gone("Tollivan.sav"));
+    why.clear();
+    EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1, &why), "");
+    EXPECT_EQ(why, gone("Tollivan.sav"));
+    why.clear();
+    EXPECT_EQ(GameServiceFileSetAside("Data.sav", &why), "");
+    EXPECT_EQ(why, gone("Tollivan.sav"));
+    GameServiceSetAchievement("ACH_DONT_JUMP");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(GameServiceStoreStats());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not write " + (folder / "GameService.stats").string() + " (" + gone("stats") + ")"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(fs::is_empty(synced)) << tvtest::Snapshot(synced);
+    EXPECT_EQ(tvtest::Snapshot(away), kept);
+
+    // The drive mounted again: its folder is the one found at start.
+    fs::remove(synced);
+    fs::rename(away, synced);
+    ASSERT_TRUE(GameServiceFileWrite("Data.sav", "newer", 5));
+    ASSERT_TRUE(GameServiceStoreStats());
+    Restart();
+    ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::Read);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "newer");
+    bool achieved = false;
+    ASSERT_TRUE(GameServiceGetAchievement("ACH_DONT_JUMP", &achieved));
+    EXPECT_TRUE(achieved);
+    for (const char* name : {"Data.sav", "GameService.stats"})
+        EXPECT_TRUE(fs::is_symlink(folder / name)) << name;
+    fs::remove_all(synced);
+}
+
+// The same with a real drive, where the tests can make one: a file system mounted on a folder in
+// a mount namespace of the test's own, unmounted while the service runs. Nothing the run stores
+// reaches the bare mount point.
+TEST_F(GameServiceTest, NothingReachesTheMountPointOfADriveUnmountedDuringTheRun)
+{
+    const fs::path drive = tvtest::WorkFolder() / "drive";
+    fs::remove_all(drive);
+    fs::create_directories(drive);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
     {
-        SCOPED_TRACE(at);
-        const std::string ends = tvtest::Snapshot(end);
-        GameServiceFailLinkLooksWithErrorForTests(EIO, at.string());
-        if (at.filename() == "Data.sav" || at.filename() == "save")
-        {
-            std::string why;
-            EXPECT_FALSE(GameServiceFileWrite("Data.sav", "lost", 4, &why));
-            EXPECT_EQ(why, std::strerror(EIO));
-            EXPECT_EQ(GameServiceFileSetAside("Data.sav"), "");
-            EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1), "");
-        }
-        else
-        {
-            testing::internal::CaptureStderr();
-            EXPECT_FALSE(GameServiceStoreStats());
-            const std::string said = testing::internal::GetCapturedStderr();
-            EXPECT_NE(said.find("could not write " + (folder / "GameService.stats").string() + " (" +
-                                std::strerror(EIO) + ")"),
-                      std::string::npos)
-                << said;
-        }
-        GameServiceFailLinkLooksWithErrorForTests(0);
-        EXPECT_EQ(links(), linked);
-        EXPECT_EQ(tvtest::Snapshot(end), ends);
+        // Codes: 0 as it should be, 77 no namespace or mount here, else the step that went wrong.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tollivan-test", drive.c_str(), "tmpfs", 0, "size=1m") != 0)
+            _exit(77);
+        WriteText(drive / "Tollivan.sav", "saved");
+        WriteText(drive / "stats", SerialiseGameServiceStats(GameServiceStats()));
+        fs::create_symlink(drive / "Tollivan.sav", folder / "Data.sav");
+        fs::create_symlink(drive / "stats", folder / "GameService.stats");
+        std::vector<uint8_t> bytes;
+        if (!GameServiceInit(folder.string()) ||
+            GameServiceFileReadWhole("Data.sav", bytes, 64) != GameServiceReadResult::Read)
+            _exit(2);
+        if (::umount(drive.c_str()) != 0)
+            _exit(3);
+        std::string why;
+        GameServiceSetAchievement("ACH_DONT_JUMP");
+        if (GameServiceFileWrite("Data.sav", "newer", 5, &why) || why.find("may have gone away") == std::string::npos)
+            _exit(4);
+        if (GameServiceStoreStats())
+            _exit(5);
+        _exit(fs::is_empty(drive) ? 0 : 6);
     }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        std::cout << "[   NOTE   ] not tried: no mount namespace can be made here\n";
+    else
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::is_empty(drive));
+    for (const char* name : {"Data.sav", "GameService.stats"})
+        fs::remove(folder / name);
 }
 
 // A write through a link that is killed halfway leaves its temporary file beside the file the
-// link leads to, outside the save folder. The next start removes it there, and nothing else:
-// not the player's own files, nor names of that form that belong to no file a link leads to.
+// link leads to, outside the save folder. The next start removes it there, at the first look at
+// the name (the game's read of its save), and nothing else: not the player's own files, nor
+// names of that form beside a link that leads to no file, or beside a link of the player's own
+// under a name the game does not store.
 TEST_F(GameServiceTest, AStartRemovesWhatAKilledWriteLeftBesideTheFileALinkLeadsTo)
 {
     const fs::path synced = tvtest::WorkFolder() / "synced";
-    fs::remove_all(synced);
-    fs::create_directories(synced);
+    const fs::path unmounted = tvtest::WorkFolder() / "unmounted"; // a drive's empty mount point
+    const fs::path own = tvtest::WorkFolder() / "own";
+    for (const fs::path& place : {synced, unmounted, own})
+    {
+        fs::remove_all(place);
+        fs::create_directories(place);
+    }
     const std::string oldBytes(3670, 'o');
     WriteText(synced / "Tollivan.sav", oldBytes);
     fs::create_symlink(synced / "Tollivan.sav", folder / "Data.sav");
@@ -964,6 +1120,12 @@ TEST_F(GameServiceTest, AStartRemovesWhatAKilledWriteLeftBesideTheFileALinkLeads
     for (const std::string& name : players)
         WriteText(synced / name, "the player's");
     WriteText(folder / "Data.sav.gstmp1_2", "the player's"); // no temporary file's name: no dot first
+    fs::create_symlink(unmounted / "stats", folder / "GameService.stats");
+    WriteText(unmounted / ".stats.gstmp1_2", "the player's");
+    WriteText(own / "notes.txt", "the player's");
+    WriteText(own / ".notes.txt.gstmp1_2", "the player's");
+    fs::create_symlink(own / "notes.txt", folder / "Notes.sav");
+    const std::string untouched = tvtest::Snapshot(unmounted) + tvtest::Snapshot(own);
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -981,6 +1143,7 @@ TEST_F(GameServiceTest, AStartRemovesWhatAKilledWriteLeftBesideTheFileALinkLeads
     EXPECT_EQ(left.size(), players.size() + 2) << "the file and what the write left";
 
     Restart();
+    EXPECT_EQ(GameServiceEntryAt("Data.sav"), GameServiceEntry::File);
     std::vector<std::string> expected = players;
     expected.push_back("Tollivan.sav");
     std::sort(expected.begin(), expected.end());
@@ -988,4 +1151,14 @@ TEST_F(GameServiceTest, AStartRemovesWhatAKilledWriteLeftBesideTheFileALinkLeads
     EXPECT_EQ(ReadText(synced / "Tollivan.sav"), oldBytes);
     EXPECT_TRUE(fs::is_symlink(folder / "Data.sav"));
     EXPECT_EQ(ReadText(folder / "Data.sav.gstmp1_2"), "the player's");
+    EXPECT_EQ(tvtest::Snapshot(unmounted) + tvtest::Snapshot(own), untouched);
+
+    // The save's link leading to no file now: nothing beside where it leads is removed either.
+    fs::remove(synced / "Tollivan.sav");
+    WriteText(synced / ".Tollivan.sav.gstmp1_2", "the player's");
+    const std::string before = tvtest::Snapshot(synced);
+    Restart();
+    EXPECT_EQ(GameServiceEntryAt("Data.sav"), GameServiceEntry::LinkToNoFile);
+    EXPECT_EQ(tvtest::Snapshot(synced), before);
+    EXPECT_EQ(tvtest::Snapshot(unmounted) + tvtest::Snapshot(own), untouched);
 }
