@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,7 +55,7 @@ struct SystemState
     int rateFrames = 0;
     int rateSeconds = 0;
 
-    uint32_t screenshotCounter = 0;
+    uint64_t screenshotCounter = 0; // the next number looked at; kScreenshotNumbers when all are used
 };
 
 SystemState& S()
@@ -532,34 +534,148 @@ int ReadWindowedSetting()
 
 // --- Screenshots ----------------------------------------------------------------------
 
-std::string NextScreenshotName()
+namespace
+{
+// The most names one press looks at. A press costs a look on disk (and in the pack) per
+// taken name; a save folder that answers every look with "something is there" would
+// otherwise keep the game from answering for hours while the counter walks its 2^32
+// numbers. The counter keeps its place, so the next press goes on from there.
+constexpr uint32_t kScreenshotNamesPerPress = 100000;
+// One past the last number a name can carry: the counter reaching it ends the search.
+constexpr uint64_t kScreenshotNumbers = uint64_t(UINT32_MAX) + 1;
+
+std::string ScreenshotName(uint64_t number)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%03u", static_cast<unsigned>(number));
+    return JoinPath(S().saveFolder, std::string("screenshot") + digits + ".tga");
+}
+
+// Creates the file of the first free number from the counter on, new: O_EXCL refuses any
+// entry under the name, a link included (also one that leads nowhere), so a name taken
+// between the look and the creation is never written through; the search then goes on.
+// The counter passes only numbers found taken (or taken now), so a refused press leaves it
+// where it was. Answers the open file and its name, or -1 when the press is refused (said).
+int CreateNextScreenshot(std::string& name)
 {
     SystemState& s = S();
-    for (;;)
+    for (uint32_t tried = 0; tried < kScreenshotNamesPerPress; ++tried)
     {
-        uint32_t n = s.screenshotCounter++;
-        char digits[16];
-        std::snprintf(digits, sizeof(digits), "%03u", n);
-        std::string name = JoinPath(s.saveFolder, std::string("screenshot") + digits + ".tga");
-        // Free only when nothing holds the name: not a link (one that leads nowhere would be
-        // written through, out of the folder), nor a name that cannot be looked at.
+        if (s.screenshotCounter >= kScreenshotNumbers)
+        {
+            DebugPrint("Screenshot not saved: every screenshot number is used in %s.\n", s.saveFolder.c_str());
+            return -1;
+        }
+        name = ScreenshotName(s.screenshotCounter);
         struct stat st{};
-        if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT && !ResourceExists(name))
-            return name;
-        if (s.screenshotCounter == 0)
-            return name; // every number taken: reuse rather than loop forever
+        if (::lstat(name.c_str(), &st) != 0)
+        {
+            const int error = errno;
+            if (error != ENOENT)
+            {
+                DebugPrint("Screenshot not saved: could not check whether %s is free (%s).\n", name.c_str(),
+                           std::strerror(error));
+                return -1;
+            }
+            if (!ResourceExists(name))
+            {
+                const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (file >= 0)
+                {
+                    ++s.screenshotCounter;
+                    return file;
+                }
+                if (errno != EEXIST)
+                {
+                    DebugPrint("Screenshot not saved: could not create %s (%s).\n", name.c_str(),
+                               std::strerror(errno));
+                    return -1;
+                }
+            }
+        }
+        ++s.screenshotCounter;
     }
+    DebugPrint("Screenshot not saved: %u names in a row are taken in %s; the next press looks on from %s.\n",
+               kScreenshotNamesPerPress, s.saveFolder.c_str(), ScreenshotName(s.screenshotCounter).c_str());
+    return -1;
 }
+
+bool WriteWhole(int file, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = ::write(file, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Writes the picture into the open file and closes it. When the write fails part way
+// (a full disk), the file is removed if this press made it (and the name still leads to
+// it), so that no broken picture is left behind; said either way.
+bool FinishScreenshot(int file, const std::string& name, bool made, const std::string& tga)
+{
+    errno = 0;
+    bool written = WriteWhole(file, tga);
+    int error = errno != 0 ? errno : EIO;
+    struct stat opened{};
+    const bool known = ::fstat(file, &opened) == 0;
+    if (::close(file) != 0 && written)
+    {
+        written = false;
+        error = errno;
+    }
+    if (written)
+        return true;
+    struct stat there{};
+    const bool removed = made && known && ::lstat(name.c_str(), &there) == 0 && there.st_dev == opened.st_dev &&
+                         there.st_ino == opened.st_ino && ::unlink(name.c_str()) == 0;
+    DebugPrint("Screenshot not saved: writing %s failed (%s)%s.\n", name.c_str(), std::strerror(error),
+               removed ? "; the unfinished file was removed" : "");
+    return false;
+}
+} // namespace
 
 void SetScreenshotCounterForTests(uint32_t next) { S().screenshotCounter = next; }
 
 bool TakeScreenshot(const char* name)
 {
     const SystemHooks& h = GetSystemHooks();
-    if (!h.writeScreenshot)
+    std::string tga;
+    if (!h.encodeScreenshot || !h.encodeScreenshot(tga))
         return false;
-    std::string fileName = (name != nullptr && name[0] != '\0') ? std::string(name) : NextScreenshotName();
-    return h.writeScreenshot(fileName);
+    std::string fileName;
+    int file = -1;
+    bool made = true;
+    if (name != nullptr && name[0] != '\0')
+    {
+        // A name the caller chose is written over when it is there, as a plain file write
+        // would; creating it new first tells whether a failed write may remove it.
+        fileName = name;
+        file = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file < 0 && errno == EEXIST)
+        {
+            made = false;
+            file = ::open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        }
+        if (file < 0)
+        {
+            DebugPrint("Screenshot not saved: could not create %s (%s).\n", name, std::strerror(errno));
+            return false;
+        }
+    }
+    else
+    {
+        file = CreateNextScreenshot(fileName);
+        if (file < 0)
+            return false;
+    }
+    return FinishScreenshot(file, fileName, made, tga);
 }
 
 // --- Media control (music) ------------------------------------------------------------

@@ -112,12 +112,15 @@ int ReadWindowedSetting();
 
 // --- Screenshots ----------------------------------------------------------------------
 
-// Writes the last drawn frame as a TGA picture. An empty name picks the first free
-// "screenshotNNN.tga" in the save folder. Answers whether a picture was written.
+// Writes the last drawn frame as a TGA picture. An empty name takes the first free
+// "screenshotNNN.tga" in the save folder, from a counter kept for the process: free means
+// nothing is there (no file, folder or link, not even a link to nothing) and no resource
+// has the name; the file is created new, so nothing is ever written through a name that
+// holds something. A name that cannot be looked at, the last number used, or too many
+// taken names in one press refuse the screenshot and say why on standard error. A given
+// name is written as it is. Answers whether a picture was written.
 bool TakeScreenshot(const char* name);
-// The name the next automatic screenshot would take (advances the counter past taken
-// names exactly as TakeScreenshot does). Exposed for tests.
-std::string NextScreenshotName();
+// Where the counter of automatic names stands (the next number looked at).
 void SetScreenshotCounterForTests(uint32_t next);
 
 // --- Media control (music) ------------------------------------------------------------
@@ -143,9 +146,9 @@ struct SystemHooks
     // Whether a resource of this name exists (pack or loose); used for screenshot names
     // and music paths.
     std::function<bool(const std::string& name)> resourceExists;
-    // The renderer's read-back into a new surface, and the surface written as TGA
-    // (mirrored and turned a quarter first). Answers whether a file was written.
-    std::function<bool(const std::string& fileName)> writeScreenshot;
+    // The renderer's last drawn frame as the bytes of a TGA file (read back, upright).
+    // False when there is no frame to give. The platform writes the file itself.
+    std::function<bool(std::string& tga)> encodeScreenshot;
     // Orientation changes for the renderer (orientation, then a viewport refresh).
     std::function<void(int orientation)> applyRendererOrientation;
     // Window object (installed by the window object itself): enter full screen /

@@ -8,7 +8,7 @@
 #include "KelpoBase/render/RendererOGL.h"
 #include "KelpoBase/render/Surface.h"
 
-bool WriteRendererScreenshot(const std::string& fileName)
+bool EncodeRendererScreenshot(std::string& tga)
 {
     if (gRenderer == nullptr)
         return false;
@@ -17,7 +17,7 @@ bool WriteRendererScreenshot(const std::string& fileName)
         return false;
     // The library reads rows bottom to top; the file says so and shows the frame upright.
     frame->flipped = 1;
-    return frame->SaveTGA(fileName);
+    return frame->EncodeTGA(tga);
 }
 
 void RegisterRendererServices()
@@ -41,7 +41,7 @@ void RegisterRendererServices()
         if (gRenderer != nullptr)
             gRenderer->SetScreenOrientation(orientation);
     };
-    hooks.writeScreenshot = &WriteRendererScreenshot;
+    hooks.encodeScreenshot = &EncodeRendererScreenshot;
     // Presenting changes library state behind the mirror: bring both back together.
     SetPresentFollowUp([] {
         if (gRenderer != nullptr)

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -147,16 +149,19 @@ TEST(KeyboardHook, PrintScreenTakesAScreenshotOnlyWithFocusAndNeverReachesTheWin
 {
     cPlatformFixture f;
     ASSERT_TRUE(f.Start());
-    std::vector<std::string> shots;
-    GetSystemHooks().writeScreenshot = [&](const std::string& name) {
-        shots.push_back(name);
+    SetScreenshotCounterForTests(0);
+    int shots = 0;
+    GetSystemHooks().encodeScreenshot = [&](std::string& tga) {
+        ++shots;
+        tga = "picture";
         return true;
     };
     f.host.InjectKey(VK_SNAPSHOT, true);
     f.host.InjectKey(VK_SNAPSHOT, false);
     // The release was swallowed by the hook: only the press reached the queue.
     EXPECT_EQ(f.host.QueueSize(), 1u);
-    EXPECT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots, 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(GetSaveFolder()) / "screenshot000.tga"));
     f.window.Run(1);
 
     // Another application has the focus: the key never reaches this program.
@@ -164,13 +169,50 @@ TEST(KeyboardHook, PrintScreenTakesAScreenshotOnlyWithFocusAndNeverReachesTheWin
     f.window.Run(1);
     f.host.InjectKey(VK_SNAPSHOT, true);
     f.host.InjectKey(VK_SNAPSHOT, false);
-    EXPECT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots, 1);
 
     // Other keys pass the hook untouched.
     EXPECT_EQ(KeyboardHookProc(HC_ACTION, {WM_KEYUP, VK_SPACE, 0}), 0);
     EXPECT_EQ(KeyboardHookProc(HC_ACTION, {WM_KEYDOWN, VK_SNAPSHOT, 0}), 0);
-    EXPECT_EQ(shots.size(), 1u);
-    GetSystemHooks().writeScreenshot = nullptr;
+    EXPECT_EQ(shots, 1);
+    GetSystemHooks().encodeScreenshot = nullptr;
+}
+
+TEST(KeyboardHook, PrintScreenWithAnUnusableSaveFolderIsRefusedAtOnceAndTheGameGoesOn)
+{
+    namespace fs = std::filesystem;
+    cPlatformFixture f;
+    ASSERT_TRUE(f.Start());
+    SetScreenshotCounterForTests(0);
+    GetSystemHooks().encodeScreenshot = [](std::string& tga) {
+        tga = "picture";
+        return true;
+    };
+    // The save folder's path is a file: no name in it can be looked at.
+    const fs::path folder = GetSaveFolder();
+    fs::remove_all(folder);
+    std::ofstream(folder) << "x";
+
+    testing::internal::CaptureStderr();
+    f.host.InjectKey(VK_SNAPSHOT, true);
+    f.host.InjectKey(VK_SNAPSHOT, false);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Screenshot not saved: could not check whether " + (folder / "screenshot000.tga").string() +
+                        " is free (Not a directory)"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(f.host.QueueSize(), 1u);
+    f.window.Run(1); // the game goes on
+    EXPECT_FALSE(f.LogFrom("update").empty());
+    EXPECT_TRUE(fs::is_regular_file(folder));
+
+    // Only the first name was looked at: once the folder is there, the next press takes it.
+    fs::remove(folder);
+    fs::create_directory(folder);
+    f.host.InjectKey(VK_SNAPSHOT, true);
+    f.host.InjectKey(VK_SNAPSHOT, false);
+    EXPECT_TRUE(fs::is_regular_file(folder / "screenshot000.tga"));
+    GetSystemHooks().encodeScreenshot = nullptr;
 }
 
 TEST(Mouse, RightDragWithinOneFrameIsNotSeen)

@@ -7,12 +7,17 @@
 #include <gtest/gtest.h>
 
 #include "PlatformTestSupport.h"
+#include "support/AsNobody.h"
 #include "support/TestSupport.h"
 
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -174,6 +179,47 @@ TEST_F(SystemServicesTest, WindowModesUrlsAndFrameRate)
     SetQuitRequested(false);
 }
 
+namespace
+{
+// What the renderer would give as the frame's TGA file; screenshots write it unchanged.
+const std::string kPicture = "a picture's bytes, written as they are";
+
+void GivePicture()
+{
+    GetSystemHooks().encodeScreenshot = [](std::string& tga) {
+        tga = kPicture;
+        return true;
+    };
+}
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Every entry below a folder, with its kind and (for plain files) its size; links are not
+// followed and folders that cannot be read are passed over.
+std::vector<std::string> Listing(const fs::path& root)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+    {
+        const fs::file_status st = it->symlink_status(ec);
+        std::ostringstream line;
+        line << it->path().string() << ' ' << int(st.type());
+        if (st.type() == fs::file_type::regular)
+            line << ' ' << it->file_size(ec);
+        out.push_back(line.str());
+    }
+    return out;
+}
+} // namespace
+
 TEST_F(SystemServicesTest, ScreenshotsTakeTheFirstFreeNumber)
 {
     SystemStart(1280, 720, "");
@@ -183,12 +229,7 @@ TEST_F(SystemServicesTest, ScreenshotsTakeTheFirstFreeNumber)
     std::ofstream(folder / "screenshot001.tga").put('x');
     // A link that leads nowhere holds its name too: nothing is written through it.
     fs::create_symlink(folder / "unmounted" / "shot.tga", folder / "screenshot002.tga");
-    std::vector<std::string> written;
-    GetSystemHooks().writeScreenshot = [&](const std::string& name) {
-        written.push_back(name);
-        std::ofstream(name).put('x');
-        return true;
-    };
+    GivePicture();
     // A resource of that name also counts as taken.
     GetSystemHooks().resourceExists = [&](const std::string& name) {
         return name == (folder / "screenshot003.tga").string();
@@ -198,14 +239,230 @@ TEST_F(SystemServicesTest, ScreenshotsTakeTheFirstFreeNumber)
     EXPECT_TRUE(TakeScreenshot("custom.tga"));
     SetScreenshotCounterForTests(1000);
     EXPECT_TRUE(TakeScreenshot(""));
-    const std::vector<std::string> expected = {(folder / "screenshot004.tga").string(),
-                                               (folder / "screenshot005.tga").string(), "custom.tga",
-                                               (folder / "screenshot1000.tga").string()};
-    EXPECT_EQ(written, expected);
+    for (const fs::path& written : {folder / "screenshot004.tga", folder / "screenshot005.tga", fs::path("custom.tga"),
+                                    folder / "screenshot1000.tga"})
+        EXPECT_EQ(ReadWhole(written), kPicture) << written;
+    EXPECT_EQ(ReadWhole(folder / "screenshot001.tga"), "x");
+    EXPECT_FALSE(fs::exists(folder / "screenshot003.tga"));
     EXPECT_FALSE(fs::exists(folder / "unmounted"));
 
-    GetSystemHooks().writeScreenshot = nullptr; // no renderer: nothing written
+    GetSystemHooks().encodeScreenshot = nullptr; // no renderer: nothing written
     EXPECT_FALSE(TakeScreenshot(""));
+    EXPECT_FALSE(fs::exists(folder / "screenshot006.tga"));
+    SystemShutdown();
+}
+
+namespace
+{
+// A save folder whose names cannot be looked at: every look answers an error other than
+// "no such file".
+struct UnusableSaveFolder
+{
+    const char* name;
+    const char* reason; // the system's words for it
+    bool byMode;        // only a user whom modes stop meets it (run as nobody under root)
+    void (*make)(const fs::path& folder);
+};
+
+const UnusableSaveFolder kUnusableSaveFolders[] = {
+    {"AFile", "Not a directory", false,
+     [](const fs::path& folder) {
+         fs::remove_all(folder);
+         std::ofstream(folder).put('x');
+     }},
+    {"ALinkLoop", "Too many levels of symbolic links", false,
+     [](const fs::path& folder) {
+         fs::remove_all(folder);
+         fs::create_symlink(folder.filename(), folder);
+     }},
+    {"AFolderNobodyMaySearch", "Permission denied", true,
+     [](const fs::path& folder) { fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_write); }},
+};
+
+void PrintTo(const UnusableSaveFolder& way, std::ostream* out) { *out << way.name; }
+
+class UnusableSaveFolderTest : public SystemServicesTest, public testing::WithParamInterface<UnusableSaveFolder>
+{
+};
+} // namespace
+
+TEST_P(UnusableSaveFolderTest, APressIsRefusedAtOnceSaidAndWritesNothing)
+{
+    const UnusableSaveFolder& way = GetParam();
+    if (way.byMode && !tvtest::RunningAsNobody() && ::geteuid() == 0)
+    {
+        // Root searches any folder: that part runs in a copy as the user nobody.
+        const tvtest::NobodyRun run = tvtest::RunCurrentTestAsNobody();
+        if (run.outcome == tvtest::NobodyRun::Outcome::CannotRun)
+            GTEST_SKIP() << "could not be tried as the user nobody:\n" << run.output;
+        EXPECT_EQ(run.outcome, tvtest::NobodyRun::Outcome::Passed) << run.output;
+        return;
+    }
+    if (tvtest::RunningAsNobody())
+        tvtest::SayRunningAsNobody(way.name);
+
+    SystemStart(1280, 720, "");
+    SetScreenshotCounterForTests(0);
+    const fs::path folder = GetSaveFolder();
+    way.make(folder);
+    GivePicture();
+    const std::vector<std::string> before = Listing(tvtest::WorkFolder());
+
+    testing::internal::CaptureStderr();
+    const bool taken = TakeScreenshot("");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(taken);
+    EXPECT_TRUE(Contains(said, (folder / "screenshot000.tga").string())) << said;
+    EXPECT_TRUE(Contains(said, way.reason)) << said;
+    EXPECT_EQ(Listing(tvtest::WorkFolder()), before);
+
+    // The search ended at its first name: with the folder usable again, the next press
+    // takes number 0.
+    std::error_code ec;
+    fs::permissions(folder, fs::perms::owner_all, ec);
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    EXPECT_TRUE(TakeScreenshot(""));
+    EXPECT_EQ(ReadWhole(folder / "screenshot000.tga"), kPicture);
+    SystemShutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnusableSaveFolderTest, testing::ValuesIn(kUnusableSaveFolders),
+                         [](const testing::TestParamInfo<UnusableSaveFolder>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SystemServicesTest, TheLastNumberEndsTheSearchWithoutWritingThroughLinks)
+{
+    SystemStart(1280, 720, "");
+    const fs::path folder = GetSaveFolder();
+    const fs::path outside = tvtest::WorkFolder() / "outside.tga";
+    const fs::path nowhere = tvtest::WorkFolder() / "nowhere.tga";
+    const fs::path unmounted = tvtest::WorkFolder() / "unmounted";
+    std::ofstream(outside) << "keep";
+    const fs::path links[] = {folder / "screenshot4294967293.tga", folder / "screenshot4294967294.tga",
+                              folder / "screenshot4294967295.tga"};
+    fs::create_symlink(nowhere, links[0]);
+    fs::create_symlink(outside, links[1]);
+    fs::create_symlink(unmounted / "shot.tga", links[2]);
+    GivePicture();
+    SetScreenshotCounterForTests(0xFFFFFFFD);
+
+    testing::internal::CaptureStderr();
+    const bool first = TakeScreenshot("");
+    const bool again = TakeScreenshot(""); // the count never starts over
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(again);
+    EXPECT_TRUE(Contains(said, "every screenshot number is used in " + folder.string())) << said;
+    EXPECT_EQ(ReadWhole(outside), "keep");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(unmounted)));
+    for (const fs::path& link : links)
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_FALSE(fs::exists(folder / "screenshot000.tga"));
+
+    // The last number itself is a name like any other.
+    fs::remove(links[2]);
+    SetScreenshotCounterForTests(0xFFFFFFFF);
+    EXPECT_TRUE(TakeScreenshot(""));
+    EXPECT_EQ(ReadWhole(links[2]), kPicture);
+    SystemShutdown();
+}
+
+TEST_F(SystemServicesTest, ANameTakenAfterItsLookIsPassedOverNeverWrittenThrough)
+{
+    SystemStart(1280, 720, "");
+    SetScreenshotCounterForTests(0);
+    const fs::path folder = GetSaveFolder();
+    const fs::path outside = tvtest::WorkFolder() / "outside.tga";
+    const fs::path nowhere = tvtest::WorkFolder() / "nowhere.tga";
+    std::ofstream(outside) << "keep";
+    GivePicture();
+    // Something takes each name just after it was found free on disk: a link to a file
+    // outside, a link to nothing, a folder.
+    GetSystemHooks().resourceExists = [&](const std::string& name) {
+        if (name == (folder / "screenshot000.tga").string())
+            fs::create_symlink(outside, name);
+        else if (name == (folder / "screenshot001.tga").string())
+            fs::create_symlink(nowhere, name);
+        else if (name == (folder / "screenshot002.tga").string())
+            fs::create_directory(name);
+        return false;
+    };
+    EXPECT_TRUE(TakeScreenshot(""));
+    EXPECT_EQ(ReadWhole(folder / "screenshot003.tga"), kPicture);
+    EXPECT_EQ(ReadWhole(outside), "keep");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+    EXPECT_TRUE(fs::is_symlink(folder / "screenshot000.tga"));
+    EXPECT_TRUE(fs::is_symlink(folder / "screenshot001.tga"));
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_directory(folder / "screenshot002.tga") && fs::is_empty(folder / "screenshot002.tga", ec));
+    SystemShutdown();
+}
+
+TEST_F(SystemServicesTest, OnePressLooksAtABoundedNumberOfNamesAndTheNextGoesOn)
+{
+    SystemStart(1280, 720, "");
+    SetScreenshotCounterForTests(0);
+    const fs::path folder = GetSaveFolder();
+    GivePicture();
+    // Every name looks taken up to 150000, as in a folder that answers every look with
+    // "something is there".
+    uint32_t looks = 0;
+    GetSystemHooks().resourceExists = [&](const std::string&) { return ++looks <= 150000; };
+
+    testing::internal::CaptureStderr();
+    const bool first = TakeScreenshot("");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(first);
+    EXPECT_EQ(looks, 100000u);
+    EXPECT_TRUE(Contains(said, "100000 names in a row are taken in " + folder.string())) << said;
+    EXPECT_TRUE(Contains(said, (folder / "screenshot100000.tga").string())) << said;
+
+    EXPECT_TRUE(TakeScreenshot(""));
+    EXPECT_EQ(looks, 150001u);
+    EXPECT_EQ(ReadWhole(folder / "screenshot150000.tga"), kPicture);
+    SystemShutdown();
+}
+
+TEST_F(SystemServicesTest, AScreenshotCutShortLeavesNoFileBehind)
+{
+    SystemStart(1280, 720, "");
+    SetScreenshotCounterForTests(0);
+    const fs::path folder = GetSaveFolder();
+    const std::string picture(256 * 1024, 'p');
+    GetSystemHooks().encodeScreenshot = [&](std::string& tga) {
+        tga = picture;
+        return true;
+    };
+    // A file size limit stands in for a full disk: the write stops part way.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    if (before.rlim_cur != RLIM_INFINITY && before.rlim_cur < 2 * picture.size())
+        GTEST_SKIP() << "files are already limited to " << before.rlim_cur << " bytes here";
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    const bool automatic = TakeScreenshot("");
+    const bool named = TakeScreenshot("custom.tga");
+    const std::string said = testing::internal::GetCapturedStderr();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(automatic);
+    EXPECT_FALSE(named);
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_FALSE(fs::exists("custom.tga"));
+    EXPECT_TRUE(Contains(said, "writing " + (folder / "screenshot000.tga").string() + " failed (File too large); "
+                                   "the unfinished file was removed"))
+        << said;
+    EXPECT_TRUE(Contains(said, "writing custom.tga failed")) << said;
+
+    EXPECT_TRUE(TakeScreenshot(""));
+    EXPECT_EQ(ReadWhole(folder / "screenshot001.tga"), picture);
     SystemShutdown();
 }
 

@@ -433,7 +433,10 @@ TEST_F(Gfx2DRender, EveryPictureFormatDrawsTheSameWayUpAndScreenshotsReadBackUpr
     // The frame written as a screenshot and read back: upright without the flag, bottom
     // row first with it.
     const std::string shot = (tvtest::WorkFolder() / "rows_shot.tga").string();
-    ASSERT_TRUE(WriteRendererScreenshot(shot));
+    GetSystemHooks().encodeScreenshot = &EncodeRendererScreenshot;
+    const bool written = TakeScreenshot(shot.c_str());
+    GetSystemHooks().encodeScreenshot = nullptr;
+    ASSERT_TRUE(written);
     std::unique_ptr<cSurface> upright(DecodeTGA(shot, 0));
     ASSERT_NE(upright, nullptr);
     EXPECT_EQ(upright->flipped, 0);

@@ -868,7 +868,7 @@ TEST(RendererServices, CreateTurnShootAndDestroyThroughTheSystemHooks)
     auto square = MakeQuad(0, 0, 10, 10, kRed);
     gRenderer->DrawMesh(square.get(), &material);
     const std::string path = (tvtest::WorkFolder() / "shot.tga").string();
-    ASSERT_TRUE(hooks.writeScreenshot(path));
+    ASSERT_TRUE(TakeScreenshot(path.c_str()));
     std::FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     std::vector<uint8_t> bytes(18 + 1280 * 720 * 3 + 16);
@@ -902,7 +902,7 @@ TEST(RendererServices, CreateTurnShootAndDestroyThroughTheSystemHooks)
     hooks.createRenderer();
     EXPECT_EQ(gRenderer, nullptr);
     SetGLFunctions(&DefaultGLFunctions());
-    EXPECT_FALSE(hooks.writeScreenshot(path));
+    EXPECT_FALSE(TakeScreenshot(path.c_str()));
     hooks = SystemHooks();
 }
 
