@@ -1,6 +1,8 @@
 // A copy of a test program that runs a test as the user nobody: what its parent counts as
-// passed, and that its folder is gone once it has ended, however it ended.
+// passed, that its folder is gone once it has ended, however it ended, and that a process
+// asked to be such a copy never starts one.
 #include "AsNobody.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +11,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <pwd.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace tvtest
 {
@@ -77,3 +83,54 @@ TEST_P(NobodyCopyTest, IsCountedAsPassedOnlyWhenItPassesAndSaysItRanAsNobody)
 
 INSTANTIATE_TEST_SUITE_P(Copies, NobodyCopyTest, testing::ValuesIn(kCopyCases),
                          [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+
+// A process whose environment asks it to be a copy never starts a copy, whoever it runs as: a
+// copy that became nobody, or one still root (its change of user failed, or the request was
+// set by hand). It answers Failed at once, makes no folder and starts nothing. A request that
+// an earlier entry of the same name hides from getenv counts as well.
+TEST(NobodyCopyRequestTest, AProcessAskedToBeACopyStartsNoCopyOfItsOwn)
+{
+    if (tvtest::RunningAsNobody())
+    {
+        // Only a copy this test must never start gets here; it passes, so that its parent sees it ran.
+        tvtest::SayRunningAsNobody("a copy started by a process asked to be one");
+        return;
+    }
+    const std::string request = "TOLLIVAN_TEST_AS_NOBODY=" + (tvtest::WorkFolder() / "asked").string();
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> entries; // put last in the environment
+    } rows[] = {
+        {"the request alone", {request}},
+        {"the request behind an entry that asks for nothing", {"TOLLIVAN_TEST_AS_NOBODY=0", request}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::vector<std::string> entries;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (!std::string_view(*e).starts_with("TOLLIVAN_TEST_AS_NOBODY="))
+                entries.emplace_back(*e);
+        entries.insert(entries.end(), row.entries.begin(), row.entries.end());
+        std::vector<char*> asked;
+        for (std::string& entry : entries)
+            asked.push_back(entry.data());
+        asked.push_back(nullptr);
+
+        tvtest::NobodyRun run;
+        {
+            struct FormerEnvironment
+            {
+                char** entries = environ;
+                ~FormerEnvironment() { environ = entries; }
+            } former;
+            environ = asked.data();
+            run = tvtest::RunCurrentTestAsNobody();
+        }
+
+        EXPECT_EQ(run.outcome, tvtest::NobodyRun::Outcome::Failed) << run.output;
+        EXPECT_TRUE(run.folder.empty()) << "a folder was made for a copy: " << run.folder;
+        EXPECT_FALSE(std::filesystem::exists(tvtest::WorkFolder() / "asked"));
+    }
+}

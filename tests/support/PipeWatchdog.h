@@ -3,9 +3,17 @@
 // opens without waiting. After a few seconds the watchdog opens every pipe it watches for
 // writing, which lets such a reader go, and records that it had to; the test then fails
 // instead of hanging until the test timeout.
+//
+// A step the watchdog fails to let go (a reader it cannot reach, or a fault of the watchdog
+// itself) still ends: while pipes are watched an alarm is set, which ends the whole program
+// with a line on standard error once the step has lasted lastBound. The bound does not rest on
+// the watchdog's thread nor on whatever runs the program (ctest, a run of the whole program
+// shuffled and repeated), so a hang fails in well under a minute wherever it happens. One
+// watchdog watches at a time: the alarm is the process's.
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
@@ -20,8 +28,9 @@ class PipeWatchdog
 {
 public:
     explicit PipeWatchdog(std::vector<std::filesystem::path> pipes,
-                          std::chrono::milliseconds bound = std::chrono::seconds(5))
-        : mThread([this, pipes = std::move(pipes), bound, done = mDone.get_future()] {
+                          std::chrono::milliseconds bound = std::chrono::seconds(5),
+                          std::chrono::seconds lastBound = std::chrono::seconds(30))
+        : mAlarmed(!pipes.empty()), mThread([this, pipes = std::move(pipes), bound, done = mDone.get_future()] {
               if (pipes.empty() || done.wait_for(bound) == std::future_status::ready)
                   return;
               do
@@ -40,6 +49,13 @@ public:
               } while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
           })
     {
+        if (!mAlarmed)
+            return;
+        struct sigaction ending = {};
+        ending.sa_handler = EndTheProgram;
+        sigemptyset(&ending.sa_mask);
+        ::sigaction(SIGALRM, &ending, &mFormerAction);
+        ::alarm(static_cast<unsigned>(lastBound.count()));
     }
     ~PipeWatchdog() { Stop(); }
     PipeWatchdog(const PipeWatchdog&) = delete;
@@ -48,6 +64,12 @@ public:
     // Ends the watch once the step has returned; answers whether a reader had to be let go.
     bool Stop()
     {
+        if (mAlarmed)
+        {
+            ::alarm(0);
+            ::sigaction(SIGALRM, &mFormerAction, nullptr);
+            mAlarmed = false;
+        }
         if (mThread.joinable())
         {
             mDone.set_value();
@@ -57,6 +79,19 @@ public:
     }
 
 private:
+    // Runs when the alarm goes off: says why, then ends the program as the alarm's own
+    // action would, so that every runner counts it failed.
+    static void EndTheProgram(int)
+    {
+        constexpr char kWords[] = "[ PIPE WATCHDOG ] a step still waits on a pipe that the watchdog did not let go: "
+                                  "the program ends\n";
+        [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, kWords, sizeof kWords - 1);
+        ::signal(SIGALRM, SIG_DFL);
+        ::raise(SIGALRM);
+    }
+
+    bool mAlarmed;
+    struct sigaction mFormerAction = {};
     std::promise<void> mDone;
     bool mLetGo = false; // written by the thread only, read once it has ended
     std::thread mThread;

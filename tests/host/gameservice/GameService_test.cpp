@@ -1162,3 +1162,48 @@ TEST_F(GameServiceTest, AStartRemovesWhatAKilledWriteLeftBesideTheFileALinkLeads
     EXPECT_EQ(tvtest::Snapshot(synced), before);
     EXPECT_EQ(tvtest::Snapshot(unmounted) + tvtest::Snapshot(own), untouched);
 }
+
+// The read into a buffer reads only a plain file. A folder, a pipe or a device under the stored
+// name itself (no link) answers -1, with why saying that no file is there; it stays as it was,
+// and a pipe that nothing writes into never holds the read up.
+TEST_F(GameServiceTest, TheReadIntoABufferRefusesWhatIsNoFileUnderTheName)
+{
+    const fs::path stored = folder / "Data.sav";
+    for (const tvtest::NotAFile& kind : tvtest::NotAFiles())
+    {
+        SCOPED_TRACE(kind.what);
+        fs::remove_all(stored);
+        std::string cannot;
+        if (!tvtest::MakeNotAFile(kind.kind, stored, cannot))
+        {
+            std::cout << "[   NOTE   ] not tried: " << cannot << "\n"; // only root makes device nodes
+            continue;
+        }
+        if (kind.kind == tvtest::NotAFile::Device)
+        {
+            // A folder on a file system mounted without devices holds the node, but it cannot be opened.
+            const int fd = ::open(stored.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+            {
+                std::cout << "[   NOTE   ] not tried: a device here cannot be opened: " << std::strerror(errno)
+                          << "\n";
+                continue;
+            }
+            ::close(fd);
+        }
+        const std::string before = tvtest::Snapshot(stored);
+
+        tvtest::PipeWatchdog watchdog(tvtest::PipesIn({folder}));
+        char buffer[8] = {};
+        std::string why;
+        EXPECT_EQ(GameServiceFileRead("Data.sav", buffer, sizeof buffer, &why), -1);
+        EXPECT_FALSE(watchdog.Stop()) << "the read waited on the pipe for something to write into it";
+        // The words say that no file is there and, where they name what is there, name it rightly.
+        if (why != "is not a file")
+        {
+            EXPECT_EQ(why, std::string("is ") + kind.what + ", not a file");
+        }
+        EXPECT_EQ(tvtest::Snapshot(stored), before);
+    }
+    fs::remove_all(stored);
+}
