@@ -398,7 +398,7 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
          }},
         {"a pipe under the save's name",
          [](const std::filesystem::path& folder) { ASSERT_EQ(::mkfifo((folder / "Data.sav").c_str(), 0644), 0); },
-         {"Data.sav is not a file. The game starts without it, and it is kept as Data.sav.bad. Progress made in this "
+         {"Data.sav is a pipe, not a file. The game starts without it, and it is kept as Data.sav.bad. Progress made in this "
           "run will be kept."},
          {"achievements and scores in"},
          [](const std::filesystem::path& folder) {

@@ -559,6 +559,13 @@ std::string ScreenshotName(uint64_t number)
 int CreateNextScreenshot(std::string& name)
 {
     SystemState& s = S();
+    if (s.saveFolder.empty())
+    {
+        // Before the system has started there is no save folder, and the name would be one at
+        // the root of the file system.
+        DebugPrint("Screenshot not saved: there is no save folder yet.\n");
+        return -1;
+    }
     for (uint32_t tried = 0; tried < kScreenshotNamesPerPress; ++tried)
     {
         if (s.screenshotCounter >= kScreenshotNumbers)

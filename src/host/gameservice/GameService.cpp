@@ -129,8 +129,21 @@ void Explain(std::string* why, const std::string& words = std::string())
     }
 }
 
+// What is where a file (or, with folder, a folder) should be, in words: "a folder, not a file",
+// "a pipe, not a file", ...
+std::string WhatIsThere(mode_t mode, bool folder = false)
+{
+    const std::string noun = folder ? "folder" : "file";
+    if (S_ISDIR(mode))
+        return "a folder, not a file";
+    if (S_ISFIFO(mode))
+        return "a pipe, not a " + noun;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device, not a " + noun;
+    return "not a " + noun;
+}
 // What holds a stored file's name when the file opened there is no plain file, in words.
-std::string NotAFileWords(mode_t mode) { return S_ISDIR(mode) ? "is a folder, not a file" : "is not a file"; }
+std::string NotAFileWords(mode_t mode) { return "is " + WhatIsThere(mode); }
 
 // Opens a stored file for reading; -1 with errno set. Tests can make every opening fail as a
 // file the game may not read or a failing disk would. It never blocks: a pipe put under the
@@ -183,17 +196,10 @@ enum class LinkEnd
 // X, where there is no file", "a link to X, which is a folder, not a file", ...
 std::string LinkToNoFileWords(const PathEnd& end, bool folder)
 {
-    const std::string noun = folder ? "folder" : "file";
     const std::string words = "a link to " + end.path;
     if (!end.exists)
-        return words + ", where there is no " + noun;
-    if (S_ISDIR(end.mode))
-        return words + ", which is a folder, not a file";
-    if (S_ISFIFO(end.mode))
-        return words + ", which is a pipe, not a " + noun;
-    if (S_ISCHR(end.mode) || S_ISBLK(end.mode))
-        return words + ", which is a device, not a " + noun;
-    return words + ", which is not a " + noun;
+        return words + ", where there is no " + (folder ? "folder" : "file");
+    return words + ", which is " + WhatIsThere(end.mode, folder);
 }
 // Looks where the path's links lead; for NoFile, words says so to the player ("it is a link
 // to ..."), and where, when given, receives where the links end. With folder, what should be

@@ -466,6 +466,25 @@ TEST_F(SystemServicesTest, AScreenshotCutShortLeavesNoFileBehind)
     SystemShutdown();
 }
 
+// Before the system has started there is no save folder, and a press writes nothing anywhere
+// (the automatic name would otherwise lie at the root of the file system). Run in a fresh copy
+// of the program, whose system has not started.
+TEST_F(SystemServicesTest, APressBeforeTheSystemStartsWritesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const bool atRoot = fs::exists("/screenshot000.tga");
+    EXPECT_EXIT(
+        {
+            GetSystemHooks().encodeScreenshot = [](std::string& tga) {
+                tga = "picture";
+                return true;
+            };
+            std::_Exit(TakeScreenshot("") ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "no save folder");
+    EXPECT_EQ(fs::exists("/screenshot000.tga"), atRoot);
+}
+
 TEST_F(SystemServicesTest, MediaCommandsAreSentExactly)
 {
     SystemStart(1280, 720, "");

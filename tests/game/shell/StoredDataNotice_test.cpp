@@ -125,8 +125,8 @@ TEST(StoredDataNotice, SaysEachFindingInAParagraphOfShortSentences)
          "Your saved game /home/p/Tollivan/Data.sav is shorter than the 3670 bytes of its version 3. What it holds "
          "was read. A copy of it could not be kept aside: Read-only file system. Until then no save replaces it, "
          "and progress made in this run may not be kept. " + checkFolder},
-        {"a damaged save kept aside", fine, Read(Result::Damaged, "is not a file", "", "Data.sav.bad"),
-         "Your saved game /home/p/Tollivan/Data.sav is not a file. The game starts without it, and it is kept as "
+        {"a damaged save kept aside", fine, Read(Result::Damaged, "is a pipe, not a file", "", "Data.sav.bad"),
+         "Your saved game /home/p/Tollivan/Data.sav is a pipe, not a file. The game starts without it, and it is kept as "
          "Data.sav.bad. Progress made in this run will be kept."},
         {"a damaged save gone since it was read", fine, Read(Result::Damaged, "is too short to hold a version"),
          "Your saved game /home/p/Tollivan/Data.sav is too short to hold a version. The game starts without it. "

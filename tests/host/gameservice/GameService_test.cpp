@@ -1164,7 +1164,7 @@ TEST_F(GameServiceTest, AStartRemovesWhatAKilledWriteLeftBesideTheFileALinkLeads
 }
 
 // The read into a buffer reads only a plain file. A folder, a pipe or a device under the stored
-// name itself (no link) answers -1, with why saying that no file is there; it stays as it was,
+// name itself (no link) answers -1, with why saying what is there; it stays as it was,
 // and a pipe that nothing writes into never holds the read up.
 TEST_F(GameServiceTest, TheReadIntoABufferRefusesWhatIsNoFileUnderTheName)
 {
@@ -1198,11 +1198,7 @@ TEST_F(GameServiceTest, TheReadIntoABufferRefusesWhatIsNoFileUnderTheName)
         std::string why;
         EXPECT_EQ(GameServiceFileRead("Data.sav", buffer, sizeof buffer, &why), -1);
         EXPECT_FALSE(watchdog.Stop()) << "the read waited on the pipe for something to write into it";
-        // The words say that no file is there and, where they name what is there, name it rightly.
-        if (why != "is not a file")
-        {
-            EXPECT_EQ(why, std::string("is ") + kind.what + ", not a file");
-        }
+        EXPECT_EQ(why, std::string("is ") + kind.what + ", not a file");
         EXPECT_EQ(tvtest::Snapshot(stored), before);
     }
     fs::remove_all(stored);
