@@ -44,7 +44,9 @@ struct CallResultEntry
 // the run land only there (FollowForChange).
 struct StartEnd
 {
-    bool known = false;       // its links could be followed then
+    bool known = false;       // its links could be followed then; when not, error and why say why
+    int error = 0;
+    std::string why;
     bool viaLink = false;     // the name was a link...
     bool toFile = false;      // ...to a plain file, or (without a link) a plain file was there
     bool folderThere = false; // the folder where it led was there: device and inode say which
@@ -264,14 +266,33 @@ std::string UnwritableLinkFolder(const std::string& path, std::string* why)
     return folder;
 }
 
-// Where a stored file's name led at the run's first look at it: its start.
+// Why a path's links could not be followed (FollowLinks failed with end), in words, from errno;
+// errno stays.
+std::string FailedLookWords(const std::string& path, const PathEnd& end)
+{
+    const int error = errno;
+    const std::string words = (end.path == path ? std::string("it") : "it is a link to " + end.path + ", which") +
+                              " could not be looked at: " + std::strerror(error);
+    errno = error;
+    return words;
+}
+
+// Where a stored file's name led at the run's first look at it: its start. A start whose links
+// could not be followed is not known: the file counts as one that could not be read, and no
+// change to it lands in that run.
 const StartEnd& StartOf(const std::string& path)
 {
     auto [it, fresh] = G().startEnds.try_emplace(path);
     StartEnd& start = it->second;
     PathEnd end;
-    if (!fresh || !FollowLinks(path, end, Hooks()))
-        return start; // a start whose links could not be followed is not known: no change lands
+    if (!fresh)
+        return start;
+    if (!FollowLinks(path, end, Hooks()))
+    {
+        start.why = FailedLookWords(path, end);
+        start.error = errno;
+        return start;
+    }
     start.known = true;
     start.viaLink = end.viaLink;
     start.toFile = end.exists && S_ISREG(end.mode);
@@ -301,10 +322,7 @@ bool FollowForChange(const std::string& path, PathEnd& end, std::string& words)
     const StartEnd& start = StartOf(path);
     if (!FollowLinks(path, end, Hooks()))
     {
-        const int error = errno;
-        words = (end.path == path ? std::string("it") : "it is a link to " + end.path + ", which") +
-                " could not be looked at: " + std::strerror(error);
-        errno = error;
+        words = FailedLookWords(path, end);
         return false;
     }
     errno = EPERM;
@@ -315,7 +333,7 @@ bool FollowForChange(const std::string& path, PathEnd& end, std::string& words)
     }
     if (!start.known)
     {
-        words = "where it led when the game started could not be looked at";
+        words = "when the game started, " + start.why;
         return false;
     }
     if (end.viaLink && (!start.viaLink || !start.toFile))
@@ -401,8 +419,22 @@ Found ThroughLinks(const std::string& path, Found noLink, std::string* why)
     Explain(why);
     return Found::Failed;
 }
+// Whether where the path led at the run's start is known; when not, errno and why say why it
+// could not be looked at.
+bool StartKnown(const std::string& path, std::string* why)
+{
+    const StartEnd& start = StartOf(path);
+    if (start.known)
+        return true;
+    errno = start.error;
+    Explain(why, start.why);
+    return false;
+}
+
 Found LookUp(const std::string& path, struct stat& st, std::string* why)
 {
+    if (!StartKnown(path, why))
+        return Found::Failed;
     if (LookupAllowed(path) && ::stat(path.c_str(), &st) == 0)
         return S_ISREG(st.st_mode) ? Found::Something : ThroughLinks(path, Found::Something, why);
     if (errno != ENOENT)
@@ -436,6 +468,9 @@ GameServiceReadResult AsRead(Found found, GameServiceReadResult asFound = GameSe
 // Failed) and why saying so in words.
 int OpenStored(const std::string& path, GameServiceReadResult& unopened, std::string& why)
 {
+    unopened = GameServiceReadResult::Failed;
+    if (!StartKnown(path, &why))
+        return -1;
     std::string words;
     if (LookThroughLinks(path, words) == LinkEnd::NoFile)
     {

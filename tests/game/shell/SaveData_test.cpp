@@ -1105,6 +1105,28 @@ TEST_F(SaveDataTest, AChainOfLinksIsSavedThroughAndAFailedLookRefusesTheSave)
             EXPECT_EQ(tvtest::Snapshot(folder / "Data.sav") + tvtest::Snapshot(middle), linked);
             EXPECT_EQ(ReadBytes(end / "Tollivan.sav"), saved);
         }
+
+    // A look that fails at the run's first look at the name (the game's read at start): the save
+    // could not be read, and no save of the run replaces it, even once looks succeed again.
+    const std::vector<uint8_t> saved = ReadBytes(end / "Tollivan.sav");
+    for (const int error : {EIO, EACCES})
+    {
+        SCOPED_TRACE(std::strerror(error));
+        GameServiceShutdown();
+        ASSERT_TRUE(GameServiceInit(folder.string()));
+        GameServiceFailLinkLooksWithErrorForTests(error, (middle / "link").string());
+        cSaveData fresh;
+        EXPECT_EQ(fresh.Read(name, true), cSaveData::ReadResult::Unreadable);
+        EXPECT_EQ(fresh.Found().why, "it is a link to " + (middle / "link").string() +
+                                         ", which could not be looked at: " + std::strerror(error));
+        GameServiceFailLinkLooksWithErrorForTests(0);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(fresh.Write(name));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Says(said, "The game was not saved")) << said;
+        EXPECT_EQ(ReadBytes(end / "Tollivan.sav"), saved);
+        EXPECT_EQ(tvtest::Snapshot(folder / "Data.sav") + tvtest::Snapshot(middle), linked);
+    }
 }
 
 // What the save holds is read from the file opened: whatever takes its name once it is open
