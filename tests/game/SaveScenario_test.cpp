@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <memory>
 #include <sys/stat.h>
 
+#include "KelpoBase/render/ImageDecoders.h"
+#include "KelpoBase/render/Surface.h"
 #include "ScenarioSteps.h"
 #include "support/NotAFile.h"
 #include "support/PipeWatchdog.h"
@@ -670,4 +673,56 @@ TEST(Scenario, ADriveGoneDuringTheRunGetsNothingInItsMountPoint)
     RemoveStoredStatistics(folder);
     EmptySaveFolder();
     std::filesystem::remove_all(synced);
+}
+
+// Print Screen in the real program over the sample tree: the frame goes into the save folder
+// under the first name that holds nothing (a link there, even one to a file outside, is passed
+// over and nothing is written through it). With the save folder's path a file, the press is
+// refused at once and said on stderr, nothing is written, and the game runs on.
+TEST(Scenario, PrintScreenWritesTheFrameUnderAFreeNameOnlyAndNeverHangs)
+{
+    const std::filesystem::path folder = EmptySaveFolder();
+    const std::filesystem::path outside = WorkFolder() / "outside.tga";
+    WriteFileBytes(outside, {'k', 'e', 'e', 'p'});
+    std::filesystem::remove(folder / "screenshot000.tga");
+    std::filesystem::remove(folder / "screenshot001.tga");
+    std::filesystem::create_symlink(outside, folder / "screenshot000.tga");
+    SetScreenshotCounterForTests(0);
+    {
+        ScenarioDriver d;
+        ASSERT_TRUE(d.Start());
+        d.Frames(3);
+        d.Tap(Key::PrintScreen);
+        const std::vector<uint8_t> shot = FileBytes(folder / "screenshot001.tga");
+        std::unique_ptr<cSurface> picture(DecodeTGAFromMemory(shot.data(), shot.size(), 0));
+        ASSERT_NE(picture, nullptr) << shot.size() << " bytes";
+        EXPECT_GT(picture->GetWidth() * picture->GetHeight(), 0u);
+        EXPECT_EQ(FileBytes(outside), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / "screenshot000.tga"));
+        d.Stop();
+    }
+    std::filesystem::remove(folder / "screenshot000.tga");
+    std::filesystem::remove(folder / "screenshot001.tga");
+
+    // The save folder's path a file: no name in it can be looked at.
+    RemoveStoredStatistics(folder);
+    std::filesystem::remove_all(folder);
+    WriteFileBytes(folder, {'x'});
+    SetScreenshotCounterForTests(0);
+    {
+        ScenarioDriver d;
+        ASSERT_TRUE(d.Start());
+        d.Frames(3);
+        testing::internal::CaptureStderr();
+        d.Tap(Key::PrintScreen);
+        d.Frames(3); // the game runs on
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Says(said, "Screenshot not saved: could not check whether " + (folder / "screenshot000.tga").string() +
+                                   " is free (Not a directory)"))
+            << said;
+        d.Stop();
+    }
+    EXPECT_EQ(FileBytes(folder), std::vector<uint8_t>{'x'});
+    std::filesystem::remove(folder);
+    EmptySaveFolder();
 }
