@@ -6,6 +6,7 @@
 // inside the pack file as existing.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -40,6 +41,9 @@ bool IsFolder(const std::string& path);
 bool IsFile(const std::string& path);
 // stat() of the path: 0 on success, -1 on failure.
 int FileStat(const std::string& path, struct stat& status);
+// Writes all size bytes to an open file, going on after interruptions and short writes.
+// False, with errno set, when a write fails (a write that takes nothing counts as EIO).
+bool WriteAll(int fd, const void* data, size_t size);
 // True when the folder was made (false also when it already exists).
 bool MakeFolder(const std::string& path);
 bool RemoveFile(const std::string& path);

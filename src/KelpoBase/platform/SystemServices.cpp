@@ -607,29 +607,13 @@ int CreateNextScreenshot(std::string& name)
     return -1;
 }
 
-bool WriteWhole(int file, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t n = ::write(file, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 // Writes the picture into the open file and closes it. When the write fails part way
 // (a full disk), the file is removed if this press made it (and the name still leads to
 // it), so that no broken picture is left behind; said either way.
 bool FinishScreenshot(int file, const std::string& name, bool made, const std::string& tga)
 {
-    errno = 0;
-    bool written = WriteWhole(file, tga);
-    int error = errno != 0 ? errno : EIO;
+    bool written = WriteAll(file, tga.data(), tga.size());
+    int error = errno;
     struct stat opened{};
     const bool known = ::fstat(file, &opened) == 0;
     if (::close(file) != 0 && written)

@@ -48,7 +48,7 @@ struct StartEnd
     int error = 0;
     std::string why;
     bool viaLink = false;     // the name was a link...
-    bool toFile = false;      // ...to a plain file, or (without a link) a plain file was there
+    bool toFile = false;      // ...to a plain file
     bool folderThere = false; // the folder where it led was there: device and inode say which
     dev_t device = 0;
     ino_t inode = 0;
@@ -219,20 +219,20 @@ LinkEnd LookThroughLinks(const std::string& path, std::string& words, PathEnd* w
     return LinkEnd::NoFile;
 }
 
-// Which way a link under the path leads to no file (or, with folder, to no folder).
-BrokenLink BrokenLinkAt(const std::string& path, bool folder = false)
+// Which way a link under the path leads to no file.
+BrokenLink BrokenLinkAt(const std::string& path)
 {
     std::string words;
     PathEnd end;
-    if (LookThroughLinks(path, words, &end, folder) != LinkEnd::NoFile)
+    if (LookThroughLinks(path, words, &end) != LinkEnd::NoFile)
         return BrokenLink::None;
     return end.exists ? BrokenLink::ToSomethingElse : BrokenLink::ToNothing;
 }
 
 // The first link on a folder's path (the folder itself, or one above it) that leads to no
 // folder, which is why the folder cannot be made or entered; "" when there is none. words
-// says so to the player.
-std::string LinkToNoFolderOn(const std::string& folder, std::string& words)
+// says so to the player, and how which way the link leads nowhere.
+std::string LinkToNoFolderOn(const std::string& folder, std::string& words, BrokenLink& how)
 {
     for (size_t i = 1; i <= folder.size(); ++i)
     {
@@ -246,6 +246,7 @@ std::string LinkToNoFolderOn(const std::string& folder, std::string& words)
         if (S_ISLNK(st.st_mode) && LookThroughLinks(part, words, &end, true) == LinkEnd::NoFile)
         {
             words = (part == folder ? "it is " : part + " is ") + LinkToNoFileWords(end, true);
+            how = end.exists ? BrokenLink::ToSomethingElse : BrokenLink::ToNothing;
             return part;
         }
     }
@@ -737,11 +738,8 @@ bool GameServiceInit(const std::string& folder)
         // A link on the way that leads to no folder (on a drive not mounted now, say) is said as
         // such: the folder itself, or one above it.
         std::string words;
-        if (!f.empty() && !(g.found.folderLink = LinkToNoFolderOn(f, words)).empty())
-        {
+        if (!f.empty() && !(g.found.folderLink = LinkToNoFolderOn(f, words, g.found.folderBrokenLink)).empty())
             g.found.folderUnusable = words;
-            g.found.folderBrokenLink = BrokenLinkAt(g.found.folderLink, true);
-        }
         DebugPrint("Game service: the folder %s cannot be used (%s); progress will not be kept\n", folder.c_str(),
                    g.found.folderUnusable.c_str());
         return false;

@@ -1,5 +1,8 @@
 #include "host/gameservice/GameServiceFiles.h"
 
+#include "KelpoBase/core/FileSystem.h"
+#include "KelpoBase/core/TextUtil.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -79,29 +82,6 @@ bool ParseInt(const std::string& text, long long minValue, long long maxValue, l
     return true;
 }
 
-
-std::string BaseOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool WriteAll(int fd, const uint8_t* bytes, size_t size)
-{
-    while (size > 0)
-    {
-        ssize_t n = ::write(fd, bytes, size);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 } // namespace
 
 const std::vector<GameServiceAchievementDef>& GameServiceAchievementTable() { return kAchievements; }
@@ -227,8 +207,8 @@ std::string WriteTemporaryBeside(const std::string& path, const void* data, size
                                  const std::function<void()>& midWrite)
 {
     static unsigned counter = 0;
-    const std::string temp = FolderOfFile(path) + "/." + BaseOf(path) + kTempMarker + std::to_string(::getpid()) + "_" +
-                             std::to_string(++counter);
+    const std::string temp = FolderOfFile(path) + "/." + FileNameOfPath(path) + kTempMarker +
+                             std::to_string(::getpid()) + "_" + std::to_string(++counter);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return std::string();
@@ -344,7 +324,7 @@ bool FollowLinks(const std::string& path, PathEnd& end, const FileHooks& hooks)
                 return true;
             if (char* folder = ::realpath(FolderOfFile(at).c_str(), nullptr))
             {
-                end.path = std::string(folder) + (std::strcmp(folder, "/") == 0 ? "" : "/") + BaseOf(at);
+                end.path = std::string(folder) + (std::strcmp(folder, "/") == 0 ? "" : "/") + FileNameOfPath(at);
                 std::free(folder);
             }
             else
