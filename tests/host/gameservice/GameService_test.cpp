@@ -1039,6 +1039,32 @@ TEST_F(GameServiceTest, AChangeThroughALinkLandsOnlyInTheFolderItLedIntoAtStart)
     fs::rename(away, synced);
     ASSERT_TRUE(GameServiceFileWrite("Data.sav", "newer", 5));
     ASSERT_TRUE(GameServiceStoreStats());
+
+    // In the same folder, what the link leads to turned into a folder, a pipe or a device during
+    // the run: nothing is replaced, moved or put beside it.
+    const fs::path file = synced / "Tollivan.sav";
+    fs::rename(file, away);
+    for (const tvtest::NotAFile& kind : tvtest::NotAFiles())
+    {
+        SCOPED_TRACE(kind.what);
+        std::string cannot;
+        if (!tvtest::MakeNotAFile(kind.kind, file, cannot))
+        {
+            std::cout << "[   NOTE   ] not tried: " << cannot << "\n"; // only root makes device nodes
+            continue;
+        }
+        const std::string there = tvtest::Snapshot(synced);
+        tvtest::PipeWatchdog watchdog(tvtest::PipesIn({synced}));
+        EXPECT_FALSE(GameServiceFileWrite("Data.sav", "lost", 4, &why));
+        EXPECT_EQ(why, "it is a link to " + file.string() + ", which is " + kind.what + ", not a file");
+        EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1), "");
+        EXPECT_EQ(GameServiceFileSetAside("Data.sav"), "");
+        EXPECT_FALSE(watchdog.Stop());
+        EXPECT_EQ(tvtest::Snapshot(synced), there);
+        fs::remove_all(file);
+    }
+    fs::rename(away, file);
+
     Restart();
     ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::Read);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "newer");
