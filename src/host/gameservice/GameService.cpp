@@ -3,6 +3,7 @@
 #include "KelpoBase/core/Debug.h"
 #include "KelpoBase/core/TextUtil.h"
 #include "host/gameservice/GameServiceFiles.h"
+#include "host/gameservice/GameServiceStoredNames.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -39,21 +40,6 @@ struct CallResultEntry
     GameServiceCallResultHandler handler;
 };
 
-// Where a stored file's name led at the run's first look at it (for the statistics, the
-// service's start; for the save, the game's read at its start). Changes to the file later in
-// the run land only there (FollowForChange).
-struct StartEnd
-{
-    bool known = false;       // its links could be followed then; when not, error and why say why
-    int error = 0;
-    std::string why;
-    bool viaLink = false;     // the name was a link...
-    bool toFile = false;      // ...to a plain file
-    bool folderThere = false; // the folder where it led was there: device and inode say which
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
 struct ServiceState
 {
     bool running = false;
@@ -74,7 +60,7 @@ struct ServiceState
     bool statsUnread = false;
 
     GameServiceStartFindings found;
-    std::map<std::string, StartEnd> startEnds; // by the stored file's path
+    StoredNames names; // what the run knows of each stored file's name
 
     bool failNextInit = false;
     int writeError = 0; // every change to the folder fails with it (tests)
@@ -131,19 +117,6 @@ void Explain(std::string* why, const std::string& words = std::string())
     }
 }
 
-// What is where a file (or, with folder, a folder) should be, in words: "a folder, not a file",
-// "a pipe, not a file", ...
-std::string WhatIsThere(mode_t mode, bool folder = false)
-{
-    const std::string noun = folder ? "folder" : "file";
-    if (S_ISDIR(mode))
-        return "a folder, not a file";
-    if (S_ISFIFO(mode))
-        return "a pipe, not a " + noun;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device, not a " + noun;
-    return "not a " + noun;
-}
 // What holds a stored file's name when the file opened there is no plain file, in words.
 std::string NotAFileWords(mode_t mode) { return "is " + WhatIsThere(mode); }
 
@@ -177,6 +150,7 @@ FileHooks Hooks()
     const ServiceState& g = G();
     FileHooks hooks;
     hooks.midWrite = g.midWriteHook;
+    hooks.change = ChangesAllowed;
     if (g.linkLookError != 0)
         hooks.look = [error = g.linkLookError, at = g.linkLookAt](const std::string& path) {
             if (!at.empty() && path != at)
@@ -194,15 +168,6 @@ enum class LinkEnd
     NoFile,       // they lead to nothing (a drive not mounted, say), to a folder, a device, a pipe
     Unknown,      // the way to its end cannot be looked at now (errno says why)
 };
-// Where links that lead to no file (or, with folder, to no folder) end, in words: "a link to
-// X, where there is no file", "a link to X, which is a folder, not a file", ...
-std::string LinkToNoFileWords(const PathEnd& end, bool folder)
-{
-    const std::string words = "a link to " + end.path;
-    if (!end.exists)
-        return words + ", where there is no " + (folder ? "folder" : "file");
-    return words + ", which is " + WhatIsThere(end.mode, folder);
-}
 // Looks where the path's links lead; for NoFile, words says so to the player ("it is a link
 // to ..."), and where, when given, receives where the links end. With folder, what should be
 // there is a folder.
@@ -267,118 +232,6 @@ std::string UnwritableLinkFolder(const std::string& path, std::string* why)
     return folder;
 }
 
-// Why a path's links could not be followed (FollowLinks failed with end), in words, from errno;
-// errno stays.
-std::string FailedLookWords(const std::string& path, const PathEnd& end)
-{
-    const int error = errno;
-    const std::string words = (end.path == path ? std::string("it") : "it is a link to " + end.path + ", which") +
-                              " could not be looked at: " + std::strerror(error);
-    errno = error;
-    return words;
-}
-
-// Where a stored file's name led at the run's first look at it: its start. A start whose links
-// could not be followed is not known: the file counts as one that could not be read, and no
-// change to it lands in that run.
-const StartEnd& StartOf(const std::string& path)
-{
-    auto [it, fresh] = G().startEnds.try_emplace(path);
-    StartEnd& start = it->second;
-    PathEnd end;
-    if (!fresh)
-        return start;
-    if (!FollowLinks(path, end, Hooks()))
-    {
-        start.why = FailedLookWords(path, end);
-        start.error = errno;
-        return start;
-    }
-    start.known = true;
-    start.viaLink = end.viaLink;
-    start.toFile = end.exists && S_ISREG(end.mode);
-    struct stat folder{};
-    if (::stat(FolderOfFile(end.path).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
-    {
-        start.folderThere = true;
-        start.device = folder.st_dev;
-        start.inode = folder.st_ino;
-    }
-    // A write through the link that was killed halfway left its temporary file beside the file
-    // the link leads to: there only that file's own are the game's (the folder's own are
-    // removed at the service's start).
-    if (start.viaLink && start.toFile)
-        RemoveStaleTemporaryFiles(FolderOfFile(end.path), FileNameOfPath(end.path));
-    return start;
-}
-
-// Follows a stored file's links for a change (a write, a move aside, a copy kept beside it)
-// and checks that the change lands where the name led at the run's start: in that folder, and
-// through a link only beside the plain file it led to then. A drive unmounted since leaves an
-// empty mount point under the same path, and another drive may stand in its place: the
-// folder's device and inode tell. False, with errno set and words saying why, when the change
-// may not be made there.
-bool FollowForChange(const std::string& path, PathEnd& end, std::string& words)
-{
-    const StartEnd& start = StartOf(path);
-    if (!FollowLinks(path, end, Hooks()))
-    {
-        words = FailedLookWords(path, end);
-        return false;
-    }
-    errno = EPERM;
-    if (end.viaLink && end.exists && !S_ISREG(end.mode))
-    {
-        words = "it is " + LinkToNoFileWords(end, false);
-        return false;
-    }
-    if (!start.known)
-    {
-        words = "when the game started, " + start.why;
-        return false;
-    }
-    if (end.viaLink && (!start.viaLink || !start.toFile))
-    {
-        words = "it is " + (end.exists ? "a link to " + end.path + ", which led to no file when the game started"
-                                       : LinkToNoFileWords(end, false));
-        return false;
-    }
-    struct stat folder{};
-    if (start.folderThere && ::stat(FolderOfFile(end.path).c_str(), &folder) == 0 &&
-        folder.st_dev == start.device && folder.st_ino == start.inode)
-        return true;
-    if (end.viaLink)
-        words = "it is a link to " + end.path +
-                ", in a folder that is not the one it was in when the game started: the drive it is on may have "
-                "gone away";
-    else if (start.viaLink)
-        words = "it is no longer the link it was when the game started";
-    else
-        words = "its folder " + FolderOfFile(end.path) + " is not the one it was in when the game started";
-    errno = EPERM;
-    return false;
-}
-
-// Makes a change to a stored file where its links end (a write, a move aside, a copy kept
-// beside it), once FollowForChange lets it land there. False, with errno set and why saying
-// why in words, when it was refused or failed: through a link, a failure names the folder
-// where the change failed rather than the link's own.
-bool ChangeStored(const std::string& path, std::string* why, const std::function<bool(const PathEnd&)>& change)
-{
-    PathEnd end;
-    std::string words;
-    if (FollowForChange(path, end, words))
-    {
-        if (ChangesAllowed() && change(end))
-            return true;
-        words = std::strerror(errno);
-        if (end.viaLink)
-            words = FolderOfFile(end.path) + ", where its link leads, could not be written: " + words;
-    }
-    Explain(why, words);
-    return false;
-}
-
 // Every look-up of a stored file (by its name, or of the file opened) passes here first, so
 // that tests can make it fail as a failing disk or a folder the game may not search would;
 // false with errno set.
@@ -424,7 +277,7 @@ Found ThroughLinks(const std::string& path, Found noLink, std::string* why)
 // could not be looked at.
 bool StartKnown(const std::string& path, std::string* why)
 {
-    const StartEnd& start = StartOf(path);
+    const StoredNames::Start& start = G().names.StartOf(path, Hooks());
     if (start.known)
         return true;
     errno = start.error;
@@ -500,14 +353,22 @@ int OpenStored(const std::string& path, GameServiceReadResult& unopened, std::st
 
 // Reads a stored file whole. What it is comes from the file opened, and from nothing else:
 // every failure to open, look at or read it is Failed, whatever its error. why receives the
-// reason of a failure in words, or what holds the name when it is not a file.
+// reason of a failure in words, or what holds the name when it is not a file. The run's first
+// read of a name is what the run knows of its file from then on (StoredNames).
 GameServiceReadResult ReadStored(const std::string& path, std::vector<uint8_t>& out, size_t maxSize, std::string& why)
 {
     out.clear();
+    StoredNames& names = G().names;
     GameServiceReadResult unopened = GameServiceReadResult::Failed;
     const int fd = OpenStored(path, unopened, why);
     if (fd < 0)
+    {
+        if (unopened == GameServiceReadResult::Missing)
+            names.ReadNothing(path);
+        else
+            names.ReadFailed(path);
         return unopened;
+    }
     const ServiceState& g = G();
     WholeFileReadFaults faults;
     if (g.readStep == GameServiceReadStep::Look)
@@ -524,31 +385,33 @@ GameServiceReadResult ReadStored(const std::string& path, std::vector<uint8_t>& 
     switch (read)
     {
     case WholeFileRead::Read:
+        names.ReadFile(path, looked, out.data(), out.size());
         return GameServiceReadResult::Read;
     case WholeFileRead::NotAFile:
+    {
         // What a link leads to is the player's wherever it lies: no file the game may set aside.
         why = NotAFileWords(looked.st_mode);
-        return AsRead(ThroughLinks(path, Found::Something, &why), GameServiceReadResult::NotAFile);
+        const GameServiceReadResult result =
+            AsRead(ThroughLinks(path, Found::Something, &why), GameServiceReadResult::NotAFile);
+        if (result == GameServiceReadResult::NotAFile)
+            names.ReadNoFile(path, looked);
+        else
+            names.ReadFailed(path);
+        return result;
+    }
     case WholeFileRead::TooLarge:
+        names.ReadNoFile(path, looked);
         return GameServiceReadResult::TooLarge;
     case WholeFileRead::Failed:
         break;
     }
+    names.ReadFailed(path);
     return GameServiceReadResult::Failed;
 }
 
 bool WriteStored(const std::string& path, const void* data, size_t size, std::string* why)
 {
-    return ChangeStored(path, why,
-                        [&](const PathEnd& end) { return WriteFileAtomically(end, data, size, Hooks()); });
-}
-
-// Moves a stored file aside (SetFileAside); answers where it is kept, or "" with why in words.
-std::string MoveAside(const std::string& path, std::string* why)
-{
-    std::string kept;
-    ChangeStored(path, why, [&](const PathEnd& end) { return !(kept = SetFileAside(end, Hooks())).empty(); });
-    return kept;
+    return G().names.Write(path, data, size, Hooks(), why);
 }
 
 // How a path kept aside is named to the player: by its name in the service's folder, whole
@@ -559,15 +422,16 @@ std::string KeptName(const std::string& kept)
     return kept == G().folder + "/" + name ? name : kept;
 }
 
-// Moves the damaged statistics file out of the way; true once it is (or is gone). keptAs
-// receives where it is kept, or notKept why it could not be moved.
+// Moves the damaged statistics file out of the way; true once it is. keptAs receives where it
+// is kept, or notKept why it could not be moved (gone since it was read too: the drive it is
+// on may have gone away).
 bool SetDamagedStatsAside(std::string* keptAs = nullptr, std::string* notKept = nullptr)
 {
     ServiceState& g = G();
     const std::string path = StatsPath();
     std::string why;
-    const std::string aside = MoveAside(path, &why);
-    if (aside.empty() && errno != ENOENT)
+    const std::string aside = G().names.MoveAside(path, Hooks(), &why);
+    if (aside.empty())
     {
         if (notKept != nullptr)
             *notKept = why;
@@ -575,8 +439,7 @@ bool SetDamagedStatsAside(std::string* keptAs = nullptr, std::string* notKept = 
                    g.found.statsDamage.c_str(), why.c_str());
         return false;
     }
-    if (!aside.empty())
-        DebugPrint("Game service: %s %s; kept as %s\n", path.c_str(), g.found.statsDamage.c_str(), aside.c_str());
+    DebugPrint("Game service: %s %s; kept as %s\n", path.c_str(), g.found.statsDamage.c_str(), aside.c_str());
     if (keptAs != nullptr)
         *keptAs = KeptName(aside);
     g.statsUnkept = false;
@@ -593,14 +456,13 @@ bool NameTaken(const std::string& path)
 bool SaveStats()
 {
     ServiceState& g = G();
-    if (g.statsUnread && NameTaken(StatsPath()))
+    if (g.statsUnread)
     {
         DebugPrint("Game service: achievements and scores were not stored: %s could not be read at start (%s), and "
                    "it is not written over; what is won in this run will not be kept\n",
                    StatsPath().c_str(), g.found.statsUnread.c_str());
         return false;
     }
-    g.statsUnread = false;
     if (g.statsUnkept && !SetDamagedStatsAside())
         return false;
     std::string text = SerialiseGameServiceStats(G().stats);
@@ -622,7 +484,7 @@ void LoadStats()
     g.statsUnkept = false;
     g.statsUnread = false;
     const std::string path = StatsPath();
-    StartOf(path);
+    g.names.StartOf(path, Hooks());
     if (!NameTaken(path))
         return; // a first run: nothing stored yet
     std::vector<uint8_t> bytes;
@@ -697,7 +559,7 @@ std::string StoredPath(const std::string& name)
 {
     std::string path = StoragePath(name);
     if (!path.empty())
-        StartOf(path);
+        G().names.StartOf(path, Hooks());
     return path;
 }
 
@@ -722,7 +584,7 @@ bool GameServiceInit(const std::string& folder)
     if (g.running)
         GameServiceShutdown();
     g.found = GameServiceStartFindings();
-    g.startEnds.clear();
+    g.names.Clear();
     if (g.failNextInit)
     {
         g.failNextInit = false;
@@ -772,7 +634,7 @@ void GameServiceShutdown()
     g.unlockedSinceStore.clear();
     g.stats = GameServiceStats();
     g.found = GameServiceStartFindings();
-    g.startEnds.clear();
+    g.names.Clear();
 }
 
 bool GameServiceIsRunning() { return G().running; }
@@ -1028,27 +890,37 @@ int32_t GameServiceFileRead(const std::string& name, void* buffer, int32_t size,
     std::string path = StoredPath(name);
     if (!Storable(path, buffer, size, why))
         return -1;
+    StoredNames& names = G().names;
     std::string reason;
     GameServiceReadResult unopened = GameServiceReadResult::Failed;
     const int fd = OpenStored(path, unopened, reason);
     if (fd < 0)
     {
+        if (unopened == GameServiceReadResult::Missing)
+            names.ReadNothing(path);
+        else
+            names.ReadFailed(path);
         if (why != nullptr)
             *why = reason;
         return -1;
     }
-    // Only a plain file is read: a device under the name would give whatever it gives.
+    // Only a plain file is read: a device under the name would give whatever it gives. A read
+    // of the whole file is what the run knows of it, as ReadStored's is.
     struct stat st{};
     ssize_t got = -1;
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && (got = ReadUpTo(fd, buffer, static_cast<size_t>(size))) < 0))
+    {
         Explain(why);
+        names.ReadFailed(path);
+    }
     else if (!S_ISREG(st.st_mode))
     {
+        names.ReadNoFile(path, st);
         if (why != nullptr)
             *why = NotAFileWords(st.st_mode);
     }
-    else if ((got = ReadUpTo(fd, buffer, static_cast<size_t>(size))) < 0)
-        Explain(why);
+    else if (got == st.st_size)
+        names.ReadFile(path, st, static_cast<const uint8_t*>(buffer), static_cast<size_t>(got));
     ::close(fd);
     return got < 0 ? -1 : static_cast<int32_t>(got);
 }
@@ -1077,12 +949,6 @@ bool GameServiceFileWrite(const std::string& name, const void* data, int32_t siz
     if (!Storable(path, data, size, why))
         return false;
     return WriteStored(path, data, static_cast<size_t>(size), why);
-}
-
-bool GameServiceFileDelete(const std::string& name)
-{
-    std::string path = StoragePath(name);
-    return !path.empty() && ::unlink(path.c_str()) == 0;
 }
 
 GameServiceEntry GameServiceEntryAt(const std::string& name, std::string* why)
@@ -1120,7 +986,7 @@ std::string GameServiceFileSetAside(const std::string& name, std::string* why)
     std::string path = StoredPath(name);
     if (!Storable(path, nullptr, 0, why))
         return std::string();
-    return KeptName(MoveAside(path, why));
+    return KeptName(G().names.MoveAside(path, Hooks(), why));
 }
 
 std::string GameServiceFileKeepCopy(const std::string& name, const void* data, int32_t size, std::string* why)
@@ -1128,11 +994,7 @@ std::string GameServiceFileKeepCopy(const std::string& name, const void* data, i
     std::string path = StoredPath(name);
     if (!Storable(path, data, size, why))
         return std::string();
-    std::string kept;
-    ChangeStored(path, why, [&](const PathEnd& end) {
-        return !(kept = WriteFileAside(end, data, static_cast<size_t>(size), Hooks())).empty();
-    });
-    return KeptName(kept);
+    return KeptName(G().names.KeepCopy(path, data, static_cast<size_t>(size), Hooks(), why));
 }
 
 // --- Overlay -----------------------------------------------------------------------------------

@@ -236,7 +236,6 @@ GameServiceReadResult GameServiceFileReadWhole(const std::string& name, std::vec
 // Replaces the file atomically; false when it could not be written (the old file is
 // then unchanged).
 bool GameServiceFileWrite(const std::string& name, const void* data, int32_t size, std::string* why = nullptr);
-bool GameServiceFileDelete(const std::string& name);
 // What holds a stored file's name in the folder. The stand-in keeps its files in a real
 // folder, where something other than a file (a folder, say) may hold the name.
 enum class GameServiceEntry

@@ -202,9 +202,10 @@ bool PlainFileOrNothing(const PathEnd& end)
 }
 
 // Writes the bytes to a fresh temporary file beside the path, flushed and synced; answers
-// its name, or "" (and nothing left behind) on failure.
+// its name, or "" (and nothing left behind) on failure. made, when given, receives what the
+// file is once written: a rename keeps its device, inode, size and modification time.
 std::string WriteTemporaryBeside(const std::string& path, const void* data, size_t size,
-                                 const std::function<void()>& midWrite)
+                                 const std::function<void()>& midWrite, struct stat* made = nullptr)
 {
     static unsigned counter = 0;
     const std::string temp = FolderOfFile(path) + "/." + FileNameOfPath(path) + kTempMarker +
@@ -219,6 +220,7 @@ std::string WriteTemporaryBeside(const std::string& path, const void* data, size
         midWrite();
     ok = ok && WriteAll(fd, bytes + half, size - half);
     ok = ok && ::fsync(fd) == 0;
+    ok = ok && (made == nullptr || ::fstat(fd, made) == 0);
     if (!ok)
         CleanUpKeepingErrno([fd] { ::close(fd); });
     else
@@ -349,11 +351,12 @@ bool FollowLinks(const std::string& path, PathEnd& end, const FileHooks& hooks)
     return false;
 }
 
-bool WriteFileAtomically(const PathEnd& end, const void* data, size_t size, const FileHooks& hooks)
+bool WriteFileAtomically(const PathEnd& end, const void* data, size_t size, const FileHooks& hooks,
+                         struct stat* made)
 {
     if (!PlainFileOrNothing(end))
         return false;
-    const std::string temp = WriteTemporaryBeside(end.path, data, size, hooks.midWrite);
+    const std::string temp = WriteTemporaryBeside(end.path, data, size, hooks.midWrite, made);
     if (temp.empty())
         return false;
     if (::rename(temp.c_str(), end.path.c_str()) != 0)

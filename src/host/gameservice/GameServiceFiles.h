@@ -74,6 +74,9 @@ struct FileHooks
     std::function<void()> midWrite;
     // Runs with each name of the aside series (below) just before it is tried.
     std::function<void(const std::string& name)> beforeEachTry;
+    // Runs before each change to a stored file; false, with errno set, makes the change fail as
+    // a full disk or a read-only folder would.
+    std::function<bool()> change;
 };
 
 // Where a path leads through its links.
@@ -95,8 +98,10 @@ std::string FolderOfFile(const std::string& path);
 // Writes a whole file atomically where a path's links end: a temporary file beside it,
 // written, flushed and synced, then renamed over it. It replaces only a plain file or nothing:
 // something else there fails the write with EISDIR (a folder) or EEXIST. False (and the file
-// unchanged) on any failure.
-bool WriteFileAtomically(const PathEnd& end, const void* data, size_t size, const FileHooks& hooks = {});
+// unchanged) on any failure. made, when given, receives what the file written is (its device,
+// inode, size and times as it was renamed into place).
+bool WriteFileAtomically(const PathEnd& end, const void* data, size_t size, const FileHooks& hooks = {},
+                         struct stat* made = nullptr);
 // Reads from fd until size bytes are read or the file ends, going on after interruptions;
 // the bytes read, or -1 with errno set.
 ssize_t ReadUpTo(int fd, void* buffer, size_t size);

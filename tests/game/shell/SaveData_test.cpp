@@ -143,6 +143,12 @@ protected:
         GameServiceSetOpenedHookForTests({});
         GameServiceFailLinkLooksWithErrorForTests(0);
     }
+    // A new start of the game: what a run knows of the save file comes from its own read.
+    void Restart()
+    {
+        GameServiceShutdown();
+        ASSERT_TRUE(GameServiceInit(folder.string()));
+    }
     fs::path folder;
     std::string name;
     RecordingVolumes volumes;
@@ -359,6 +365,7 @@ TEST_F(SaveDataTest, EmptyOrUnreadableFilesKeepTheDefaultsAndAreSetAside)
     {
         fs::remove(folder / "Data.sav.bad");
         WriteBytes(folder / "Data.sav", c.bytes);
+        Restart();
         cSaveData s;
         EXPECT_EQ(s.Read(name, true), cSaveData::ReadResult::Damaged) << c.what;
         ExpectDefaults(s);
@@ -419,6 +426,7 @@ TEST_F(SaveDataTest, AShortFileKeepsEveryFieldBeforeItsEndAndACopyOfItsBytes)
         const std::vector<uint8_t> bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
         WriteBytes(folder / "Data.sav", bytes);
         volumes.music = volumes.sound = 0.5f;
+        Restart();
 
         cSaveData s; // a fresh game's record: the values the fields past the cut keep
         const std::vector<uint8_t> fresh = s.Serialise();
@@ -447,6 +455,7 @@ TEST_F(SaveDataTest, AShortFileKeepsEveryFieldBeforeItsEndAndACopyOfItsBytes)
     const std::vector<uint8_t> first = ReadBytes(folder / "Data.sav.bad");
     const std::vector<uint8_t> other(whole.begin(), whole.begin() + 100);
     WriteBytes(folder / "Data.sav", other);
+    Restart();
     cSaveData s;
     ASSERT_EQ(s.Read(name, false), cSaveData::ReadResult::Partial);
     EXPECT_EQ(ReadBytes(folder / "Data.sav.bad"), first);
@@ -518,8 +527,9 @@ TEST_F(SaveDataTest, AFailedWriteIsReportedAndTheOldFileStays)
     FileDesc desc;
     const std::vector<uint8_t> old = BuildFile(desc);
     WriteBytes(folder / "Data.sav", old);
-    GameServiceFailWritesForTests(true);
     cSaveData s;
+    ASSERT_EQ(s.Read(name, true), cSaveData::ReadResult::Loaded);
+    GameServiceFailWritesForTests(true);
     EXPECT_FALSE(s.Write(name));
     GameServiceFailWritesForTests(false);
     EXPECT_EQ(ReadBytes(folder / "Data.sav"), old);
@@ -536,6 +546,7 @@ TEST_F(SaveDataTest, AProcessKilledInTheMiddleOfASaveLeavesTheOldFileWhole)
     {
         GameServiceSetMidWriteHookForTests([] { raise(SIGKILL); });
         cSaveData fresh;
+        fresh.Read(name, true);
         fresh.Write(name);
         _exit(0);
     }
@@ -647,6 +658,7 @@ TEST_F(SaveDataTest, AFileThatCouldNotBeKeptAsideAtStartIsKeptByALaterSave)
         fs::remove_all(folder / "Data.sav.bad");
         c.make(folder / "Data.sav");
         const std::vector<uint8_t> original = Contents(folder / "Data.sav");
+        Restart();
 
         GameServiceFailWritesWithErrorForTests(ENOSPC);
         cSaveData s;
@@ -791,6 +803,7 @@ TEST_F(SaveDataTest, FilesNotExactlyTheirLayoutAreCopiedBeforeTheFirstSave)
         SCOPED_TRACE(c.what);
         fs::remove(folder / "Data.sav.bad");
         WriteBytes(folder / "Data.sav", c.bytes);
+        Restart();
         cSaveData s;
         for (int i = 0; i < 6; ++i)
             s.controls[i] = i + 1;
@@ -977,6 +990,7 @@ TEST_F(SaveDataTest, ALinkUnderTheSaveNameStaysThePlayers)
 
     const std::vector<uint8_t> cut(file.begin(), file.begin() + 500);
     WriteBytes(target, cut);
+    Restart();
     cSaveData partial;
     ASSERT_EQ(partial.Read(name, true), cSaveData::ReadResult::Partial);
     EXPECT_EQ(partial.Found().keptAs, (synced / "Tollivan.sav.bad").string());
@@ -994,6 +1008,7 @@ TEST_F(SaveDataTest, ALinkUnderTheSaveNameStaysThePlayers)
         fs::remove_all(synced);
         if (folderStays)
             fs::create_directories(synced);
+        Restart();
         cSaveData dangling;
         testing::internal::CaptureStderr();
         EXPECT_EQ(dangling.Read(name, true), cSaveData::ReadResult::Unreadable);

@@ -339,7 +339,7 @@ TEST(GameServiceStartTest, StartUpFailuresLeaveTheServiceOff)
         {link, link, nowhere, BrokenLink::ToNothing, "it is a link to " + nowhere.string() + ", where there is no folder"},
         {above / "Zumbrel" / "Tollivan", above, nowhere, BrokenLink::ToNothing,
          above.string() + " is a link to " + nowhere.string() + ", where there is no folder"},
-        {link, link, file, BrokenLink::ToSomethingElse, "it is a link to " + file.string() + ", which is not a folder"},
+        {link, link, file, BrokenLink::ToSomethingElse, "it is a link to " + file.string() + ", which is a file, not a folder"},
     };
     for (const auto& row : rows)
     {
@@ -690,6 +690,7 @@ TEST_F(GameServiceTest, WhatAFileHoldsComesFromTheFileOpened)
     {
         SCOPED_TRACE(row.what);
         fs::remove_all(name);
+        Restart();
         ASSERT_TRUE(GameServiceFileWrite("Data.sav", save.data(), int32_t(save.size())));
         GameServiceSetOpenedHookForTests([&](const std::string& path) {
             if (path == name.string())
@@ -1159,6 +1160,8 @@ TEST_F(GameServiceTest, AStartRemovesWhatAKilledWriteLeftBesideTheFileALinkLeads
     {
         GameServiceSetMidWriteHookForTests([] { raise(SIGKILL); });
         const std::string newBytes(3670, 'n');
+        std::vector<uint8_t> read;
+        GameServiceFileReadWhole("Data.sav", read, 1 << 16);
         GameServiceFileWrite("Data.sav", newBytes.data(), int32_t(newBytes.size()));
         _exit(0);
     }
