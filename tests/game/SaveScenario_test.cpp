@@ -12,6 +12,7 @@
 #include "ScenarioSteps.h"
 #include "support/NotAFile.h"
 #include "support/PipeWatchdog.h"
+#include "support/PrivateMounts.h"
 #include "support/TestSupport.h"
 
 using namespace tvtest;
@@ -673,6 +674,198 @@ TEST(Scenario, ADriveGoneDuringTheRunGetsNothingInItsMountPoint)
     RemoveStoredStatistics(folder);
     EmptySaveFolder();
     std::filesystem::remove_all(synced);
+}
+
+namespace
+{
+// A save of another player's: level 30 completed with a score of 77, of a save's whole size.
+std::vector<uint8_t> TheirSaveFile()
+{
+    cSaveData theirs;
+    theirs.progress[30].completed = true;
+    theirs.progress[30].bestScore = 77;
+    return theirs.Serialise();
+}
+
+// Writes the file anew in place (the same inode), keeping its modification time, as a sync tool
+// that keeps times may.
+void RewriteKeepingTime(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
+{
+    struct stat st{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    WriteFileBytes(file, bytes);
+    const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// The next start reads their save, not the progress of the run before.
+void ExpectTheirSaveReadAtTheNextStart()
+{
+    ScenarioDriver later;
+    ASSERT_TRUE(later.Start());
+    later.UndrawnFrames(5);
+    EXPECT_TRUE(later.Boxes().empty());
+    EXPECT_TRUE(later.Game().saveData.progress[30].completed);
+    EXPECT_EQ(later.Game().saveData.progress[30].bestScore, 77);
+    EXPECT_FALSE(later.Game().saveData.progress[6].completed);
+    later.Stop();
+}
+} // namespace
+
+// What another copy of the game or a sync tool may do to the save while the game runs: save its
+// own over it, write the file a link leads to anew (of the same size and time), or bring a save
+// where there was none. The real program's saves at quit replace none of them: the refusal is
+// said once, the file stays byte for byte, and the next start reads it.
+TEST(Scenario, TheSavesAtQuitReplaceNoFileThatChangedDuringTheRun)
+{
+    const std::filesystem::path folder = EmptySaveFolder();
+    const std::filesystem::path synced = WorkFolder() / "synced";
+    const std::vector<uint8_t> theirs = TheirSaveFile();
+    const std::string others = "another drive may be in its place, or a sync tool or another copy of the game";
+    const struct
+    {
+        const char* what;
+        bool viaLink;     // Data.sav is a link to synced/Tollivan.sav
+        bool fileAtStart; // the start finds a save
+        std::function<void(const std::filesystem::path& file)> meanwhile;
+        std::string says; // "<file>" stands for the file the link leads to
+    } rows[] = {
+        {"another copy of the game saves over it", false, true,
+         [&](const std::filesystem::path& file) {
+             WriteFileBytes(file.string() + ".new", theirs);
+             std::filesystem::rename(file.string() + ".new", file);
+         },
+         "it has changed since the game read it, and it is left as it is: " + others + " wrote it"},
+        {"a sync tool writes the file a link leads to anew, of the same size and time", true, true,
+         [&](const std::filesystem::path& file) { RewriteKeepingTime(file, theirs); },
+         "it is a link to <file>, which has changed since the game read it, and it is left as it is: " + others +
+             " wrote it"},
+        {"a sync tool brings a save where there was none", false, false,
+         [&](const std::filesystem::path& file) { WriteFileBytes(file, theirs); },
+         "a file has appeared under its name since the game found none there, and it is left as it is: " + others +
+             " made it"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        EmptySaveFolder();
+        std::filesystem::remove_all(synced);
+        std::filesystem::create_directories(synced);
+        const std::filesystem::path file = row.viaLink ? synced / "Tollivan.sav" : folder / "Data.sav";
+        if (row.viaLink)
+            std::filesystem::create_symlink(file, folder / "Data.sav");
+        if (row.fileAtStart)
+            WriteFileBytes(file, RichSaveFile());
+        std::string says = row.says;
+        if (const size_t at = says.find("<file>"); at != std::string::npos)
+            says.replace(at, 6, file.string());
+
+        std::string atQuit;
+        {
+            ScenarioDriver d;
+            ASSERT_TRUE(d.Start());
+            d.UndrawnFrames(5);
+            EXPECT_TRUE(d.Boxes().empty());
+            EXPECT_EQ(d.Game().saveData.progress[3].completed, row.fileAtStart);
+            d.Game().saveData.progress[6].completed = true; // progress made in this run
+            row.meanwhile(file);
+            testing::internal::CaptureStderr();
+            d.UndrawnFrames(5);
+            d.Stop();
+            atQuit = testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(Occurrences(atQuit, "The game could not be saved to " + (folder / "Data.sav").string() + " (" + says +
+                                          ")"),
+                  1u)
+            << atQuit;
+        EXPECT_EQ(FileBytes(file), theirs);
+        EXPECT_EQ(row.viaLink, std::filesystem::is_symlink(folder / "Data.sav"));
+        ExpectTheirSaveReadAtTheNextStart();
+    }
+    EmptySaveFolder();
+    std::filesystem::remove_all(synced);
+}
+
+// Another drive in the old one's place may take its numbers (here a new memory file system
+// mounted where the old one was, in a mount namespace of the test's own). The save and the
+// statistics lie behind links on the drive; while the real program runs, the drive is taken
+// away and another mounted in its place, holding a save and statistics of its own under the
+// same names (the save of the same size and time as the old one), or nothing. The store of an
+// achievement and the saves at quit are refused and said once each, and nothing on the new
+// drive is made or replaced.
+TEST(Scenario, AnotherDriveWithTheOldOnesNumbersGetsNothingFromTheRun)
+{
+    const std::filesystem::path folder = EmptySaveFolder();
+    RemoveStoredStatistics(folder);
+    const std::filesystem::path drive = WorkFolder() / "drive";
+    std::filesystem::remove_all(drive);
+    std::filesystem::create_directories(drive);
+    PrivateMounts mounts;
+    if (!mounts.Made())
+    {
+        std::cout << "[   NOTE   ] not tried: " << mounts.Why() << "\n";
+        return;
+    }
+    GameServiceStats achieved;
+    achieved.achievements.insert("ACH_BREAKOUT");
+    const std::string statsText = SerialiseGameServiceStats(achieved);
+    for (const bool ownFiles : {true, false})
+    {
+        SCOPED_TRACE(ownFiles ? "the new drive with files of its own" : "the new drive empty");
+        ASSERT_TRUE(mounts.Mount(drive)) << std::strerror(errno);
+        WriteFileBytes(drive / "Tollivan.sav", RichSaveFile());
+        WriteFileBytes(drive / "stats", std::vector<uint8_t>(statsText.begin(), statsText.end()));
+        struct stat old{};
+        ASSERT_EQ(::stat((drive / "Tollivan.sav").c_str(), &old), 0);
+        const FolderNumbers numbers = NumbersOf(drive);
+        std::filesystem::create_symlink(drive / "Tollivan.sav", folder / "Data.sav");
+        std::filesystem::create_symlink(drive / "stats", folder / kGameServiceStatsFile);
+
+        std::string atQuit;
+        {
+            ScenarioDriver d;
+            ASSERT_TRUE(d.Start());
+            d.UndrawnFrames(5);
+            EXPECT_TRUE(d.Boxes().empty());
+            EXPECT_TRUE(d.Game().saveData.progress[3].completed);
+
+            WaitUntilMadeLaterThan(drive);
+            ASSERT_TRUE(mounts.Unmount(drive));
+            ASSERT_TRUE(mounts.Mount(drive));
+            if (ownFiles)
+            {
+                WriteFileBytes(drive / "Tollivan.sav", TheirSaveFile());
+                WriteFileBytes(drive / "stats", {'t', 'h', 'e', 'i', 'r', 's'});
+                const timespec times[2] = {{0, UTIME_OMIT}, old.st_mtim};
+                ASSERT_EQ(::utimensat(AT_FDCWD, (drive / "Tollivan.sav").c_str(), times, 0), 0);
+            }
+            if (!(NumbersOf(drive) == numbers))
+                std::cout << "[   NOTE   ] the new drive did not take the old one's numbers here: tried all the same\n";
+            const std::string before = Snapshot(drive);
+
+            d.Game().saveData.progress[6].completed = true; // progress made in this run
+            GameServiceSetAchievement("ACH_DONT_JUMP");
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(GameServiceStoreStats());
+            d.UndrawnFrames(5);
+            d.Stop();
+            atQuit = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(Snapshot(drive), before);
+        }
+        EXPECT_EQ(Occurrences(atQuit, "The game could not be saved to " + (folder / "Data.sav").string() +
+                                          " (it is a link to " + (drive / "Tollivan.sav").string() + ", "),
+                  1u)
+            << atQuit;
+        EXPECT_EQ(Occurrences(atQuit, "achievements and scores were not stored: could not write " +
+                                          (folder / kGameServiceStatsFile).string() + " (it is a link to " +
+                                          (drive / "stats").string() + ", "),
+                  1u)
+            << atQuit;
+        ASSERT_TRUE(mounts.Unmount(drive));
+        for (const char* name : {"Data.sav", kGameServiceStatsFile})
+            std::filesystem::remove(folder / name);
+    }
+    EmptySaveFolder();
 }
 
 // Print Screen in the real program over the sample tree: the frame goes into the save folder

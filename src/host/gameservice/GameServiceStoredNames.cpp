@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace
@@ -78,6 +79,34 @@ bool operator==(const FileIdentity& a, const FileIdentity& b)
            a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
 }
 
+bool FolderIdentityOf(const std::string& path, FolderIdentity& identity)
+{
+    struct statx st{};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0)
+        return false;
+    if (!S_ISDIR(st.stx_mode))
+    {
+        errno = ENOTDIR;
+        return false;
+    }
+    identity = FolderIdentity();
+    identity.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    identity.inode = st.stx_ino;
+    identity.madeKnown = (st.stx_mask & STATX_BTIME) != 0;
+    if (identity.madeKnown)
+    {
+        identity.madeSeconds = st.stx_btime.tv_sec;
+        identity.madeNanoseconds = st.stx_btime.tv_nsec;
+    }
+    return true;
+}
+
+bool operator==(const FolderIdentity& a, const FolderIdentity& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.madeKnown == b.madeKnown &&
+           a.madeSeconds == b.madeSeconds && a.madeNanoseconds == b.madeNanoseconds;
+}
+
 std::string WhatIsThere(mode_t mode, bool folder)
 {
     const std::string noun = folder ? "folder" : "file";
@@ -114,19 +143,12 @@ StoredNames::Name& StoredNames::NameOf(const std::string& path, const FileHooks&
     {
         start.why = FailedLookWords(path, end);
         start.error = errno;
-        name.known.settled = true; // what is there stays unknown for the whole run
         return name;
     }
     start.known = true;
     start.viaLink = end.viaLink;
     start.toFile = end.exists && S_ISREG(end.mode);
-    struct stat folder{};
-    if (::stat(FolderOfFile(end.path).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
-    {
-        start.folderThere = true;
-        start.device = folder.st_dev;
-        start.inode = folder.st_ino;
-    }
+    start.folderThere = FolderIdentityOf(FolderOfFile(end.path), start.folder);
     // Nothing there: the run has nothing to read, and makes the file there once.
     if (!end.exists)
     {
@@ -220,12 +242,12 @@ bool StoredNames::FollowForChange(const std::string& path, Change change, PathEn
     }
 
     // The folder found at start: a drive unmounted since leaves an empty mount point under the
-    // same path, and another drive may stand in its place. Its device and inode tell most of
-    // them apart; the file's own check below tells the rest.
+    // same path, and another drive may stand in its place, even with the old one's numbers. What
+    // the folder is tells most of them apart; the file's own check below tells the rest.
     const std::string folderPath = FolderOfFile(end.path);
-    struct stat folder{};
-    const int looked = ::stat(folderPath.c_str(), &folder) == 0 ? 0 : errno;
-    if (!start.folderThere || looked != 0 || folder.st_dev != start.device || folder.st_ino != start.inode)
+    FolderIdentity folder;
+    const int looked = FolderIdentityOf(folderPath, folder) ? 0 : errno;
+    if (!start.folderThere || looked != 0 || !(folder == start.folder))
     {
         const bool gone = start.folderThere && (looked == ENOENT || looked == ENOTDIR);
         if (end.viaLink)
@@ -237,7 +259,7 @@ bool StoredNames::FollowForChange(const std::string& path, Change change, PathEn
         else if (gone)
             words = "its folder " + folderPath + " has gone since the game started: " + kDriveGone;
         else
-            words = "its folder " + folderPath + " is not the one it was in when the game started";
+            words = "its folder " + folderPath + " is not the one it was in when the game started: " + kDriveGone;
         errno = EPERM;
         return false;
     }

@@ -15,8 +15,9 @@
 // goes ahead only in the folder found at start, through a link only when the link led to a
 // plain file then, and only over the very file the run knows, byte for byte, or where there is
 // nothing when the run knows nothing there. A folder's or a file's numbers come back (another
-// drive mounted where one was, a folder made again), so the bytes are compared too. Anything
-// else is refused with words that say why, and what is there is left as it is.
+// drive mounted where one was, a folder made again), so a folder is told by when it was made
+// too, where its file system keeps that, and a file by its bytes. Anything else is refused with
+// words that say why, and what is there is left as it is.
 #pragma once
 
 #include "host/gameservice/GameServiceFiles.h"
@@ -40,6 +41,22 @@ struct FileIdentity
 FileIdentity IdentityOf(const struct stat& st);
 bool operator==(const FileIdentity& a, const FileIdentity& b);
 
+// Which folder a folder is: its device and inode numbers, and when it was made where the file
+// system keeps that (a folder made again, or the top folder of another drive mounted in the
+// place of one, may take the old numbers, but not the old time).
+struct FolderIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool madeKnown = false;
+    int64_t madeSeconds = 0;
+    uint32_t madeNanoseconds = 0;
+};
+// What the folder at path is; false, with errno set, when it cannot be looked at or is no folder
+// (ENOTDIR).
+bool FolderIdentityOf(const std::string& path, FolderIdentity& identity);
+bool operator==(const FolderIdentity& a, const FolderIdentity& b);
+
 // What holds a file's or a folder's place, in words: "a folder, not a file", "a pipe, not a
 // file", "a file, not a folder", ...
 std::string WhatIsThere(mode_t mode, bool folder = false);
@@ -61,9 +78,8 @@ public:
         std::string why;
         bool viaLink = false;     // the name was a link...
         bool toFile = false;      // ...to a plain file
-        bool folderThere = false; // the folder where it led was there: device and inode say which
-        dev_t device = 0;
-        ino_t inode = 0;
+        bool folderThere = false; // the folder where it led was there: folder says which
+        FolderIdentity folder;
     };
 
     // Forgets every name: a new run of the service.

@@ -1255,3 +1255,41 @@ TEST_F(SaveDataTest, ASaveThroughALinkLandsOnlyInTheFolderItLedIntoAtStart)
     EXPECT_TRUE(fs::is_symlink(folder / "Data.sav"));
     fs::remove_all(synced);
 }
+
+// A save replaces only the file the game read or last saved: once another copy of the game (or
+// a sync tool) puts its own save under the name, every save of the run is refused and said,
+// once for the same progress and again once there is more, and that file stays byte for byte.
+// The run's own saves in a row land.
+TEST_F(SaveDataTest, ASaveNeverReplacesAFileThatChangedSinceTheGameReadIt)
+{
+    WriteBytes(folder / "Data.sav", Normalised(BuildFile(FileDesc())));
+    Restart();
+    cSaveData s;
+    ASSERT_EQ(s.Read(name, true), cSaveData::ReadResult::Loaded);
+    for (int level : {20, 21})
+    {
+        s.progress[level].completed = true;
+        ASSERT_TRUE(s.Write(name)) << level;
+    }
+
+    cSaveData theirs;
+    theirs.progress[30].completed = true;
+    const std::vector<uint8_t> other = theirs.Serialise();
+    WriteBytes(folder / "other", other);
+    fs::rename(folder / "other", folder / "Data.sav");
+    for (int save = 0; save < 3; ++save)
+    {
+        if (save == 2)
+            s.progress[22].completed = true; // more progress: said again
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(s.Write(name));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Says(said, "The game could not be saved to " + name +
+                                 " (it has changed since the game saved it, and it is left as it is: another drive may "
+                                 "be in its place, or a sync tool or another copy of the game wrote it)"),
+                  save != 1)
+            << save << ": " << said;
+        EXPECT_EQ(ReadBytes(folder / "Data.sav"), other);
+    }
+    EXPECT_FALSE(fs::exists(folder / "Data.sav.bad"));
+}

@@ -5,6 +5,7 @@
 
 #include "support/NotAFile.h"
 #include "support/PipeWatchdog.h"
+#include "support/PrivateMounts.h"
 #include "support/TestSupport.h"
 #include "support/UnreadableFiles.h"
 
@@ -51,6 +52,34 @@ std::vector<std::string> NamesIn(const fs::path& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// What another writer does to a file: puts a new one in its place (a rename over it), or writes
+// the same file anew (the same inode), optionally keeping its modification time as it was.
+timespec ModifiedOf(const fs::path& path)
+{
+    struct stat st{};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mtim;
+}
+void SetModified(const fs::path& path, timespec when)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, when};
+    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+void RenameOver(const fs::path& path, const std::string& bytes)
+{
+    const fs::path other = path.string() + ".other";
+    WriteText(other, bytes);
+    SetModified(other, ModifiedOf(path));
+    fs::rename(other, path);
+}
+void RewriteInPlace(const fs::path& path, const std::string& bytes, bool keepTime)
+{
+    const timespec was = ModifiedOf(path);
+    WriteText(path, bytes);
+    if (keepTime)
+        SetModified(path, was);
 }
 
 class GameServiceTest : public testing::Test
@@ -1121,6 +1150,326 @@ TEST_F(GameServiceTest, NothingReachesTheMountPointOfADriveUnmountedDuringTheRun
     EXPECT_TRUE(fs::is_empty(drive));
     for (const char* name : {"Data.sav", "GameService.stats"})
         fs::remove(folder / name);
+}
+
+// A change to a stored file replaces only the file the run read or last wrote under that name,
+// and makes one only where the run found none. Another copy of the game, a sync tool or the
+// player may put a file there during the run, or write the file anew, even with the same size
+// and time: each write, move aside and copy kept is refused, says why and names what is there,
+// and that stays byte for byte; so is each store over the statistics file. The run's own writes
+// in a row land, a write after the run moved a file aside itself lands, and so does a write
+// over the run's file whose mode alone was changed.
+TEST_F(GameServiceTest, AChangeReplacesOnlyTheFileTheRunReadOrWrote)
+{
+    const fs::path synced = tvtest::WorkFolder() / "synced";
+    const std::string saved(3670, 's');
+    const std::string other(3670, 'o'); // another save, of the same size
+    const std::string others = "another drive may be in its place, or a sync tool or another copy of the game";
+    const struct
+    {
+        const char* what;
+        bool viaLink;     // Data.sav is a link to synced/Tollivan.sav
+        bool fileAtStart; // the run finds the file, and reads it
+        bool saveFirst;   // the run saves once before the change
+        std::function<void(const fs::path& file)> meanwhile;
+        std::string says; // "<it>" stands for how the refusal names the file
+    } rows[] = {
+        {"another file renamed over it, of the same size and time", false, true, false,
+         [&](const fs::path& file) { RenameOver(file, other); },
+         "<it> has changed since the game read it, and it is left as it is: " + others + " wrote it"},
+        {"another file renamed over the file a link leads to", true, true, true,
+         [&](const fs::path& file) { RenameOver(file, other); },
+         "<it> has changed since the game saved it, and it is left as it is: " + others + " wrote it"},
+        {"the file written anew with more bytes", false, true, true,
+         [&](const fs::path& file) { RewriteInPlace(file, saved + "more", false); },
+         "<it> has changed since the game saved it, and it is left as it is: " + others + " wrote it"},
+        {"the file a link leads to written anew, of the same size and time", true, true, false,
+         [&](const fs::path& file) { RewriteInPlace(file, other, true); },
+         "<it> has changed since the game read it, and it is left as it is: " + others + " wrote it"},
+        {"the same bytes written anew, at a new time", false, true, false,
+         [&](const fs::path& file) { SetModified(file, timespec{ModifiedOf(file).tv_sec + 1, 0}); },
+         "<it> has changed since the game read it, and it is left as it is: " + others + " wrote it"},
+        {"the file gone", false, true, false, [](const fs::path& file) { fs::remove(file); },
+         "the file the game read is gone: the drive it is on may have gone away"},
+        {"the file a link leads to gone", true, true, true, [](const fs::path& file) { fs::remove(file); },
+         "<link>, where the file the game saved is gone: the drive it is on may have gone away"},
+        {"a file where the run found none", false, false, false, [&](const fs::path& file) { WriteText(file, other); },
+         "a file has appeared under its name since the game found none there, and it is left as it is: " + others +
+             " made it"},
+        {"the name a link now, to a file", false, true, false,
+         [&](const fs::path& file) {
+             WriteText(synced / "elsewhere.sav", other);
+             fs::remove(file);
+             fs::create_symlink(synced / "elsewhere.sav", file);
+         },
+         "it is now a link to <synced>/elsewhere.sav, put there since the game started"},
+        {"the save folder gone", false, true, false, [](const fs::path& file) { fs::remove_all(file.parent_path()); },
+         "its folder <folder> has gone since the game started: the drive it is on may have gone away"},
+        {"the folder of the file a link leads to gone", true, true, false,
+         [](const fs::path& file) { fs::remove_all(file.parent_path()); },
+         "<link>, whose folder has gone since the game started: the drive it is on may have gone away"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(synced);
+        fs::create_directories(synced);
+        fs::create_directories(folder);
+        fs::remove(folder / "Data.sav");
+        const fs::path file = row.viaLink ? synced / "Tollivan.sav" : folder / "Data.sav";
+        if (row.viaLink)
+            fs::create_symlink(file, folder / "Data.sav");
+        if (row.fileAtStart)
+            WriteText(file, saved);
+        Restart();
+        std::vector<uint8_t> bytes;
+        if (row.fileAtStart)
+        {
+            ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 1 << 16), GameServiceReadResult::Read);
+        }
+        else
+        {
+            ASSERT_EQ(GameServiceEntryAt("Data.sav"), GameServiceEntry::None);
+        }
+        if (row.saveFirst)
+        {
+            ASSERT_TRUE(GameServiceFileWrite("Data.sav", saved.data(), int32_t(saved.size())));
+        }
+        row.meanwhile(file);
+
+        std::string says = row.says;
+        const auto put = [&says](const std::string& mark, const std::string& with) {
+            if (const size_t at = says.find(mark); at != std::string::npos)
+                says.replace(at, mark.size(), with);
+        };
+        put("<it>", row.viaLink ? "it is a link to " + file.string() + ", which" : "it");
+        put("<link>", "it is a link to " + file.string());
+        put("<synced>", synced.string());
+        put("<folder>", folder.string());
+        const std::string before = tvtest::Snapshot(folder) + tvtest::Snapshot(synced);
+        std::string why;
+        EXPECT_FALSE(GameServiceFileWrite("Data.sav", saved.data(), int32_t(saved.size()), &why));
+        EXPECT_EQ(why, says);
+        why.clear();
+        EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1, &why), "");
+        EXPECT_EQ(why, says);
+        why.clear();
+        EXPECT_EQ(GameServiceFileSetAside("Data.sav", &why), "");
+        EXPECT_EQ(why, says);
+        EXPECT_EQ(tvtest::Snapshot(folder) + tvtest::Snapshot(synced), before);
+    }
+
+    // A store over a statistics file put in place during the run.
+    fs::remove(folder / "Data.sav");
+    Restart();
+    GameServiceSetAchievement("ACH_BREAKOUT");
+    ASSERT_TRUE(GameServiceStoreStats());
+    GameServiceStats theirs;
+    theirs.achievements.insert("ACH_DONT_JUMP");
+    RenameOver(folder / "GameService.stats", SerialiseGameServiceStats(theirs));
+    const std::string before = tvtest::Snapshot(folder);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(GameServiceStoreStats());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not write " + (folder / "GameService.stats").string() +
+                        " (it has changed since the game saved it, and it is left as it is: " + others + " wrote it)"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(tvtest::Snapshot(folder), before);
+
+    // A statistics file that could not be read at start, gone during the run: no store makes one.
+    GameServiceShutdown();
+    GameServiceFailReadsWithErrorForTests(EIO);
+    ASSERT_TRUE(GameServiceInit(folder.string()));
+    GameServiceFailReadsWithErrorForTests(0);
+    ASSERT_TRUE(GameServiceStatsUnread());
+    fs::remove(folder / "GameService.stats");
+    EXPECT_FALSE(GameServiceStoreStats());
+    EXPECT_FALSE(fs::exists(folder / "GameService.stats"));
+
+    // The run's own changes: writes in a row, a copy kept, a write over its file whose mode alone
+    // changed, a move aside and the write after it.
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    WriteText(folder / "Data.sav", saved);
+    Restart();
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 1 << 16), GameServiceReadResult::Read);
+    for (const std::string& next : {std::string("first"), std::string("second"), std::string(5000, 't')})
+        ASSERT_TRUE(GameServiceFileWrite("Data.sav", next.data(), int32_t(next.size()))) << next.size();
+    EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "kept", 4), "Data.sav.bad");
+    fs::permissions(folder / "Data.sav", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(GameServiceFileWrite("Data.sav", "third", 5));
+    EXPECT_EQ(GameServiceFileSetAside("Data.sav"), "Data.sav.bad2");
+    ASSERT_TRUE(GameServiceFileWrite("Data.sav", "fourth", 6));
+    EXPECT_EQ(ReadText(folder / "Data.sav"), "fourth");
+    EXPECT_EQ(ReadText(folder / "Data.sav.bad2"), "third");
+}
+
+// A start that could not look at the links under a stored name knows nothing of what is there,
+// for the whole run: every look at it answers that it could not be looked at, with the words of
+// that first look, and every change to it is refused, even once looks succeed again.
+TEST_F(GameServiceTest, AStartThatCouldNotLookAtTheNameKnowsNothingOfIt)
+{
+    WriteText(folder / "Data.sav", "saved");
+    const std::string because = std::string("it could not be looked at: ") + std::strerror(EIO);
+    Restart();
+    GameServiceFailLinkLooksWithErrorForTests(EIO, (folder / "Data.sav").string());
+    std::string why;
+    EXPECT_EQ(GameServiceEntryAt("Data.sav", &why), GameServiceEntry::Unknown);
+    EXPECT_EQ(why, because);
+    GameServiceFailLinkLooksWithErrorForTests(0);
+
+    why.clear();
+    EXPECT_EQ(GameServiceEntryAt("Data.sav", &why), GameServiceEntry::Unknown);
+    EXPECT_EQ(why, because);
+    EXPECT_FALSE(GameServiceFileExists("Data.sav"));
+    why.clear();
+    EXPECT_EQ(GameServiceGetFileSize("Data.sav", &why), -1);
+    EXPECT_EQ(why, because);
+    std::vector<uint8_t> bytes;
+    why.clear();
+    EXPECT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64, &why), GameServiceReadResult::Failed);
+    EXPECT_EQ(why, because);
+    char buffer[8] = {};
+    why.clear();
+    EXPECT_EQ(GameServiceFileRead("Data.sav", buffer, 8, &why), -1);
+    EXPECT_EQ(why, because);
+    const std::string refused = "when the game started, " + because;
+    why.clear();
+    EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
+    EXPECT_EQ(why, refused);
+    why.clear();
+    EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1, &why), "");
+    EXPECT_EQ(why, refused);
+    why.clear();
+    EXPECT_EQ(GameServiceFileSetAside("Data.sav", &why), "");
+    EXPECT_EQ(why, refused);
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"Data.sav"});
+    EXPECT_EQ(ReadText(folder / "Data.sav"), "saved");
+}
+
+// Another drive in the old one's place may take its numbers: a new memory file system mounted
+// where one was gets the freed device number, and its folders and files made in the same order
+// get the same inode numbers. Nothing the run stores is made or replaced on it, whether it holds
+// a file of its own under the name (here of the same size and time as the old drive's) or none:
+// through a link under Data.sav, through a link under GameService.stats, and with the save
+// folder itself on the drive. Each refusal says why.
+TEST_F(GameServiceTest, AnotherDriveWithTheOldOnesNumbersGetsNothing)
+{
+    const fs::path drive = tvtest::WorkFolder() / "drive";
+    const std::string saved(3670, 's');
+    const std::string theirs(3670, 't');
+    enum Placement
+    {
+        SaveLink,
+        StatsLink,
+        FolderOnTheDrive,
+    };
+    for (const Placement placement : {SaveLink, StatsLink, FolderOnTheDrive})
+        for (const bool ownFile : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << (placement == SaveLink    ? "Data.sav a link onto the drive"
+                                                : placement == StatsLink ? "GameService.stats a link onto the drive"
+                                                                         : "the save folder on the drive")
+                                            << (ownFile ? ", the new drive with a file of its own" : ", the new drive empty"));
+            GameServiceShutdown();
+            fs::remove_all(folder);
+            fs::remove_all(drive);
+            fs::create_directories(drive);
+            tvtest::PrivateMounts mounts;
+            if (!mounts.Made() || !mounts.Mount(drive))
+            {
+                std::cout << "[   NOTE   ] not tried: " << (mounts.Made() ? std::strerror(errno) : mounts.Why()) << "\n";
+                ASSERT_TRUE(GameServiceInit(folder.string())); // for TearDown
+                return;
+            }
+            // The same folders and files on either drive, made in the same order.
+            const fs::path serviceFolder = placement == FolderOnTheDrive ? drive / "Zumbrel" / "Tollivan" : folder;
+            const fs::path file = placement == FolderOnTheDrive ? serviceFolder / "Data.sav"
+                                  : placement == SaveLink       ? drive / "Tollivan.sav"
+                                                                : drive / "stats";
+            const auto fill = [&](const std::string& bytes) {
+                fs::create_directories(file.parent_path());
+                WriteText(file, bytes);
+            };
+            GameServiceStats stats;
+            stats.achievements.insert("ACH_BREAKOUT");
+            fill(placement == StatsLink ? SerialiseGameServiceStats(stats) : saved);
+            const timespec was = ModifiedOf(file);
+            const tvtest::FolderNumbers numbers = tvtest::NumbersOf(file.parent_path());
+            fs::create_directories(folder);
+            if (placement == SaveLink)
+                fs::create_symlink(file, folder / "Data.sav");
+            if (placement == StatsLink)
+                fs::create_symlink(file, folder / "GameService.stats");
+            ASSERT_TRUE(GameServiceInit(serviceFolder.string()));
+            std::vector<uint8_t> bytes;
+            if (placement != StatsLink)
+            {
+                ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 1 << 16), GameServiceReadResult::Read);
+            }
+
+            tvtest::WaitUntilMadeLaterThan(file.parent_path());
+            ASSERT_TRUE(mounts.Unmount(drive));
+            ASSERT_TRUE(mounts.Mount(drive));
+            if (ownFile)
+            {
+                fill(placement == StatsLink ? std::string(SerialiseGameServiceStats(GameServiceStats())) + "\n\n" : theirs);
+                SetModified(file, was);
+            }
+            else
+                fs::create_directories(file.parent_path());
+            const bool repeated = tvtest::NumbersOf(file.parent_path()) == numbers;
+            if (!repeated)
+                std::cout << "[   NOTE   ] the new drive did not take the old one's numbers here: tried all the same\n";
+            const std::string before = tvtest::Snapshot(drive);
+
+            std::string why;
+            if (placement == StatsLink)
+            {
+                GameServiceSetAchievement("ACH_DONT_JUMP");
+                testing::internal::CaptureStderr();
+                EXPECT_FALSE(GameServiceStoreStats());
+                why = testing::internal::GetCapturedStderr();
+            }
+            else
+            {
+                EXPECT_FALSE(GameServiceFileWrite("Data.sav", saved.data(), int32_t(saved.size()), &why));
+                std::string also;
+                EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1, &also), "");
+                EXPECT_EQ(also, why);
+                also.clear();
+                EXPECT_EQ(GameServiceFileSetAside("Data.sav", &also), "");
+                EXPECT_EQ(also, why);
+                if (placement == FolderOnTheDrive)
+                {
+                    GameServiceSetAchievement("ACH_DONT_JUMP");
+                    EXPECT_FALSE(GameServiceStoreStats()) << "a statistics file made on the new drive";
+                }
+            }
+            // The folder is told from the old one by when it was made, where the file system
+            // keeps that; else by its numbers, when they did not repeat; else the file is told
+            // from the old one by its bytes, or by not being there.
+            const std::string link = "it is a link to " + file.string();
+            std::string says = (placement == FolderOnTheDrive ? "its folder " + serviceFolder.string()
+                                                              : link + ", in a folder that") +
+                               " is not the one it was in when the game started: the drive it is on may have gone away";
+            if (repeated && !tvtest::KeepsWhenMade(drive))
+            {
+                if (ownFile)
+                    says = (placement == FolderOnTheDrive ? "it" : link + ", which") +
+                           " has changed since the game read it, and it is left as it is";
+                else
+                    says = (placement == FolderOnTheDrive ? "the file" : link + ", where the file") +
+                           " the game read is gone: the drive it is on may have gone away";
+            }
+            EXPECT_NE(why.find(says), std::string::npos) << why;
+            EXPECT_EQ(tvtest::Snapshot(drive), before);
+            GameServiceShutdown();
+        }
+    fs::remove_all(folder);
+    ASSERT_TRUE(GameServiceInit(folder.string())); // for TearDown
 }
 
 // A write through a link that is killed halfway leaves its temporary file beside the file the
