@@ -82,6 +82,21 @@ void RewriteInPlace(const fs::path& path, const std::string& bytes, bool keepTim
         SetModified(path, was);
 }
 
+// Tries every change to the stored save (a write, a copy kept beside it, a move aside), each of
+// which must be refused with the same words; answers those words.
+std::string WhyEveryChangeToTheSaveIsRefused()
+{
+    std::string why;
+    EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
+    std::string also;
+    EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1, &also), "");
+    EXPECT_EQ(also, why);
+    also.clear();
+    EXPECT_EQ(GameServiceFileSetAside("Data.sav", &also), "");
+    EXPECT_EQ(also, why);
+    return why;
+}
+
 class GameServiceTest : public testing::Test
 {
 protected:
@@ -1236,6 +1251,9 @@ TEST_F(GameServiceTest, AChangeReplacesOnlyTheFileTheRunReadOrWrote)
             ASSERT_TRUE(GameServiceFileWrite("Data.sav", saved.data(), int32_t(saved.size())));
         }
         row.meanwhile(file);
+        // A later read (as the look at the windowed setting at start-up is) changes nothing of
+        // what the run knows of the file.
+        GameServiceFileReadWhole("Data.sav", bytes, 1 << 16);
 
         std::string says = row.says;
         const auto put = [&says](const std::string& mark, const std::string& with) {
@@ -1247,15 +1265,7 @@ TEST_F(GameServiceTest, AChangeReplacesOnlyTheFileTheRunReadOrWrote)
         put("<synced>", synced.string());
         put("<folder>", folder.string());
         const std::string before = tvtest::Snapshot(folder) + tvtest::Snapshot(synced);
-        std::string why;
-        EXPECT_FALSE(GameServiceFileWrite("Data.sav", saved.data(), int32_t(saved.size()), &why));
-        EXPECT_EQ(why, says);
-        why.clear();
-        EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1, &why), "");
-        EXPECT_EQ(why, says);
-        why.clear();
-        EXPECT_EQ(GameServiceFileSetAside("Data.sav", &why), "");
-        EXPECT_EQ(why, says);
+        EXPECT_EQ(WhyEveryChangeToTheSaveIsRefused(), says);
         EXPECT_EQ(tvtest::Snapshot(folder) + tvtest::Snapshot(synced), before);
     }
 
@@ -1335,16 +1345,7 @@ TEST_F(GameServiceTest, AStartThatCouldNotLookAtTheNameKnowsNothingOfIt)
     why.clear();
     EXPECT_EQ(GameServiceFileRead("Data.sav", buffer, 8, &why), -1);
     EXPECT_EQ(why, because);
-    const std::string refused = "when the game started, " + because;
-    why.clear();
-    EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
-    EXPECT_EQ(why, refused);
-    why.clear();
-    EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1, &why), "");
-    EXPECT_EQ(why, refused);
-    why.clear();
-    EXPECT_EQ(GameServiceFileSetAside("Data.sav", &why), "");
-    EXPECT_EQ(why, refused);
+    EXPECT_EQ(WhyEveryChangeToTheSaveIsRefused(), "when the game started, " + because);
     EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"Data.sav"});
     EXPECT_EQ(ReadText(folder / "Data.sav"), "saved");
 }
@@ -1435,17 +1436,15 @@ TEST_F(GameServiceTest, AnotherDriveWithTheOldOnesNumbersGetsNothing)
             }
             else
             {
-                EXPECT_FALSE(GameServiceFileWrite("Data.sav", saved.data(), int32_t(saved.size()), &why));
-                std::string also;
-                EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", "x", 1, &also), "");
-                EXPECT_EQ(also, why);
-                also.clear();
-                EXPECT_EQ(GameServiceFileSetAside("Data.sav", &also), "");
-                EXPECT_EQ(also, why);
+                why = WhyEveryChangeToTheSaveIsRefused();
                 if (placement == FolderOnTheDrive)
                 {
+                    // No statistics file was there at start: none is made on the new drive either.
                     GameServiceSetAchievement("ACH_DONT_JUMP");
-                    EXPECT_FALSE(GameServiceStoreStats()) << "a statistics file made on the new drive";
+                    testing::internal::CaptureStderr();
+                    EXPECT_FALSE(GameServiceStoreStats());
+                    const std::string said = testing::internal::GetCapturedStderr();
+                    EXPECT_NE(said.find("were not stored"), std::string::npos) << said;
                 }
             }
             // The folder is told from the old one by when it was made, where the file system
