@@ -2,6 +2,7 @@
 
 #include "KelpoBase/core/TextUtil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
