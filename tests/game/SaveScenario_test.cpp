@@ -347,14 +347,15 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
     };
     const std::string checkFile = "Check that the file can be read and written, then start the game again.";
     // What to do about a link that leads to nothing (a drive not mounted now), and about one that
-    // leads to a folder, a device or a pipe.
+    // leads to a folder, a device or a pipe (what: "a pipe").
     const auto mount = [](const std::string& fresh) {
         return "Mount the drive the link leads to, or remove it to " + fresh + ". Then start the game again.";
     };
-    const auto leadToFile = [](const std::string& file, const std::string& fresh) {
-        return "Make the link lead to " + file + " itself, not a folder or a device, or remove it to " + fresh +
+    const auto leadToFile = [](const std::string& file, const std::string& fresh, const std::string& what) {
+        return "Make the link lead to " + file + " itself, not " + what + ", or remove it to " + fresh +
                ". Then start the game again.";
     };
+    const std::string above = std::filesystem::path(ComputeSaveFolder()).parent_path().string();
     const std::vector<uint8_t> rich = RichSaveFile();
     GameServiceStats achieved;
     achieved.achievements.insert("ACH_BREAKOUT");
@@ -366,10 +367,37 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
              std::filesystem::remove_all(folder);
              WriteFileBytes(folder, {'x'});
          },
-         {"The folder for your saved game, achievements and scores,", "cannot be used: Not a directory",
-          "nothing of this run will be kept", "Check that the folder"},
-         {"Your saved game"},
+         {"The folder for your saved game, achievements and scores,", "cannot be used: it is a file, not a folder.",
+          "nothing of this run will be kept",
+          "Move or remove " + ComputeSaveFolder() + " (the game then makes the folders it needs). Then start the "
+          "game again."},
+         {"Your saved game", "Check that the folder", "Not a directory"},
          [](const std::filesystem::path& folder) { EXPECT_EQ(FileBytes(folder), std::vector<uint8_t>{'x'}); }},
+        {"a folder above the save folder is a file",
+         [&](const std::filesystem::path& folder) {
+             std::filesystem::remove_all(folder.parent_path());
+             WriteFileBytes(folder.parent_path(), {'x'});
+         },
+         {"cannot be used: " + above + " is a file, not a folder.", "nothing of this run will be kept",
+          "Move or remove " + above + " (the game then makes the folders it needs). Then start the game again."},
+         {"Your saved game", "Check that the folder", "Not a directory"},
+         [](const std::filesystem::path& folder) {
+             EXPECT_EQ(FileBytes(folder.parent_path()), std::vector<uint8_t>{'x'});
+             std::filesystem::remove(folder.parent_path());
+         }},
+        {"a folder above the save folder is a link round in a loop",
+         [&](const std::filesystem::path& folder) {
+             std::filesystem::remove_all(folder.parent_path());
+             std::filesystem::create_symlink(folder.parent_path(), folder.parent_path());
+         },
+         {"cannot be used: " + above + " is a link that leads round in a loop.", "nothing of this run will be kept",
+          "Make the link " + above +
+              " lead to a folder, or remove it (the game then makes a new folder). Then start the game again."},
+         {"Your saved game", "Check that the folder", "Too many levels"},
+         [](const std::filesystem::path& folder) {
+             EXPECT_EQ(std::filesystem::read_symlink(folder.parent_path()), folder.parent_path());
+             std::filesystem::remove(folder.parent_path());
+         }},
         {"the save folder's path is a link to no folder",
          [&](const std::filesystem::path& folder) {
              std::filesystem::remove_all(folder);
@@ -532,8 +560,8 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
                            before);
                  std::filesystem::remove_all(elsewhere);
              },
-             {{"Your saved game", leadToFile("your save file", "start a new save")},
-              {"Your achievements and scores", leadToFile("the statistics file", "start them anew")}}});
+             {{"Your saved game", leadToFile("your save file", "start a new save", kind.what)},
+              {"Your achievements and scores", leadToFile("the statistics file", "start them anew", kind.what)}}});
     }
     for (const Case& c : cases)
     {

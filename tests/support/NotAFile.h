@@ -2,6 +2,8 @@
 // a device node), made for a test, and a record of it to show afterwards that nothing changed.
 #pragma once
 
+#include "host/gameservice/GameService.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -25,14 +27,15 @@ struct NotAFile
     };
     Kind kind;
     const char* what; // as the game names it: "a folder", "a pipe", "a device"
+    BrokenLink link;  // what the game service says a link to it leads to
 };
 
 inline const std::vector<NotAFile>& NotAFiles()
 {
     static const std::vector<NotAFile> kinds = {
-        {NotAFile::Folder, "a folder"},
-        {NotAFile::Pipe, "a pipe"},
-        {NotAFile::Device, "a device"},
+        {NotAFile::Folder, "a folder", BrokenLink::ToFolder},
+        {NotAFile::Pipe, "a pipe", BrokenLink::ToPipe},
+        {NotAFile::Device, "a device", BrokenLink::ToDevice},
     };
     return kinds;
 }

@@ -5,6 +5,23 @@ namespace
 constexpr const char* kCheckFile = "Check that the file can be read and written, then start the game again.";
 constexpr const char* kCheckFolder = "Check that the folder can be written, then start the game again.";
 
+// What a link leads to instead of a file, as the player knows it: ", not a pipe". Empty for
+// what has no everyday name (a socket), which the reason before has named as well as it can.
+std::string NotWhatItLeadsTo(BrokenLink how)
+{
+    switch (how)
+    {
+    case BrokenLink::ToFolder:
+        return ", not a folder";
+    case BrokenLink::ToPipe:
+        return ", not a pipe";
+    case BrokenLink::ToDevice:
+        return ", not a device";
+    default:
+        return std::string();
+    }
+}
+
 // What to do about a link under a stored file's name that leads to no file: mount the drive it
 // leads onto, or make it lead to the file itself (file names it: "your save file"); or remove
 // it, and the game starts anew without it (fresh: "start a new save").
@@ -13,7 +30,7 @@ std::string MendFileLink(BrokenLink how, const std::string& file, const std::str
     const std::string then = "remove it to " + fresh + ". Then start the game again.";
     if (how == BrokenLink::ToNothing)
         return "Mount the drive the link leads to, or " + then;
-    return "Make the link lead to " + file + " itself, not a folder or a device, or " + then;
+    return "Make the link lead to " + file + " itself" + NotWhatItLeadsTo(how) + ", or " + then;
 }
 
 // Paragraphs are parted by an empty line.
@@ -33,9 +50,12 @@ std::string AboutFolder(const GameServiceStartFindings& service)
         if (service.folderBrokenLink == BrokenLink::ToNothing)
             todo = "Mount the drive the link " + service.folderLink +
                    " leads to, or remove the link (the game then makes a new folder). Then start the game again.";
-        else if (service.folderBrokenLink == BrokenLink::ToSomethingElse)
+        else if (service.folderBrokenLink != BrokenLink::None)
             todo = "Make the link " + service.folderLink +
                    " lead to a folder, or remove it (the game then makes a new folder). Then start the game again.";
+        else if (!service.folderInTheWay.empty())
+            todo = "Move or remove " + service.folderInTheWay +
+                   " (the game then makes the folders it needs). Then start the game again.";
         return start + ", cannot be used: " + service.folderUnusable +
                ". The game starts without them, and nothing of this run will be kept. " + todo;
     }

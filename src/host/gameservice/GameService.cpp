@@ -184,38 +184,79 @@ LinkEnd LookThroughLinks(const std::string& path, std::string& words, PathEnd* w
     return LinkEnd::NoFile;
 }
 
-// Which way a link under the path leads to no file.
+// What the links of a path end at, by kind, so that the player is told what to mend.
+BrokenLink BrokenLinkTo(const PathEnd& end)
+{
+    if (!end.exists)
+        return BrokenLink::ToNothing;
+    if (S_ISREG(end.mode))
+        return BrokenLink::ToFile;
+    if (S_ISDIR(end.mode))
+        return BrokenLink::ToFolder;
+    if (S_ISFIFO(end.mode))
+        return BrokenLink::ToPipe;
+    if (S_ISCHR(end.mode) || S_ISBLK(end.mode))
+        return BrokenLink::ToDevice;
+    return BrokenLink::ToSomethingElse;
+}
+
+// What a link under the path leads to, when that is no file.
 BrokenLink BrokenLinkAt(const std::string& path)
 {
     std::string words;
     PathEnd end;
     if (LookThroughLinks(path, words, &end) != LinkEnd::NoFile)
         return BrokenLink::None;
-    return end.exists ? BrokenLink::ToSomethingElse : BrokenLink::ToNothing;
+    return BrokenLinkTo(end);
 }
 
-// The first link on a folder's path (the folder itself, or one above it) that leads to no
-// folder, which is why the folder cannot be made or entered; "" when there is none. words
-// says so to the player, and how which way the link leads nowhere.
-std::string LinkToNoFolderOn(const std::string& folder, std::string& words, BrokenLink& how)
+// Finds what on a folder's path (the folder itself, or one above it) keeps it from being made
+// or entered, so that the player is told that name and not only the system's reason: the first
+// link there that leads to no folder or round in a loop (found.folderLink), or the first thing
+// that is neither a folder nor a link (found.folderInTheWay). found.folderUnusable says so.
+// False when nothing on the path is found to be the reason (a folder that may not be entered,
+// say). Only looks: one step a path component, and FollowLinks follows a bounded number of
+// links.
+bool FindWhatBarsTheFolder(const std::string& folder, GameServiceStartFindings& found)
 {
     for (size_t i = 1; i <= folder.size(); ++i)
     {
         if (i != folder.size() && folder[i] != '/')
             continue;
         const std::string part = folder.substr(0, i);
+        const std::string name = part == folder ? "it" : part;
         struct stat st{};
         if (::lstat(part.c_str(), &st) != 0)
-            return std::string(); // nothing here, so no link further on either
-        PathEnd end;
-        if (S_ISLNK(st.st_mode) && LookThroughLinks(part, words, &end, true) == LinkEnd::NoFile)
+            return false; // nothing here, so nothing in the way further on either
+        if (S_ISDIR(st.st_mode))
+            continue;
+        if (!S_ISLNK(st.st_mode))
         {
-            words = (part == folder ? "it is " : part + " is ") + LinkToNoFileWords(end, true);
-            how = end.exists ? BrokenLink::ToSomethingElse : BrokenLink::ToNothing;
-            return part;
+            found.folderUnusable = name + " is " + WhatIsThere(st.st_mode, true);
+            found.folderInTheWay = part;
+            return true;
         }
+        std::string words;
+        PathEnd end;
+        const LinkEnd through = LookThroughLinks(part, words, &end, true);
+        if (through == LinkEnd::NoFile)
+        {
+            found.folderUnusable = name + " is " + LinkToNoFileWords(end, true);
+            found.folderBrokenLink = BrokenLinkTo(end);
+        }
+        else if (through == LinkEnd::Unknown && errno == ELOOP)
+        {
+            found.folderUnusable = name + " is a link that leads round in a loop";
+            found.folderBrokenLink = BrokenLink::Loop;
+        }
+        else if (through == LinkEnd::Unknown)
+            return false; // where it leads cannot be told: the system's reason stands
+        else
+            continue; // a link to a folder
+        found.folderLink = part;
+        return true;
     }
-    return std::string();
+    return false;
 }
 
 // The folder a link under the path leads writes into, when that is not the service's folder
@@ -597,11 +638,11 @@ bool GameServiceInit(const std::string& folder)
     if (f.empty() || !MakeFolders(f) || ::access(f.c_str(), X_OK) != 0)
     {
         g.found.folderUnusable = f.empty() ? "no folder given" : std::strerror(errno);
-        // A link on the way that leads to no folder (on a drive not mounted now, say) is said as
-        // such: the folder itself, or one above it.
-        std::string words;
-        if (!f.empty() && !(g.found.folderLink = LinkToNoFolderOn(f, words, g.found.folderBrokenLink)).empty())
-            g.found.folderUnusable = words;
+        // A link on the way that leads to no folder (on a drive not mounted now, say) or round in
+        // a loop, or a file where a folder should be, is named: the system's "Not a directory"
+        // would not tell the player which name on the way is wrong.
+        if (!f.empty())
+            FindWhatBarsTheFolder(f, g.found);
         DebugPrint("Game service: the folder %s cannot be used (%s); progress will not be kept\n", folder.c_str(),
                    g.found.folderUnusable.c_str());
         return false;

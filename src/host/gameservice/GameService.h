@@ -94,13 +94,19 @@ using GameServiceCallResultHandler = std::function<void(const void* data, bool i
 bool GameServiceInit(const std::string& folder);
 void GameServiceShutdown();
 bool GameServiceIsRunning();
-// Why a link is the reason that a stored file, or the service's folder, cannot be used.
+// Why a link is the reason that a stored file, or the service's folder, cannot be used: what it
+// leads to instead of what it stands for (a plain file; for the folder, a folder), so that the
+// player is told what is there.
 enum class BrokenLink
 {
-    None,          // no link is the reason
-    ToNothing,     // the link leads to nothing (a drive not mounted now, say)
-    ToSomethingElse, // it leads to what is not what it stands for: a folder, a device or a pipe for a
-                     // file; a file for a folder
+    None,      // no link is the reason
+    ToNothing, // the link leads to nothing (a drive not mounted now, say)
+    ToFile,
+    ToFolder,
+    ToPipe,
+    ToDevice,
+    ToSomethingElse, // to something without an everyday name (a socket)
+    Loop,            // its way leads round in a loop, and never ends
 };
 // What the last start of the service found wrong in its folder, for the game to tell the
 // player: each field is empty when all was well. The findings stay until the service is
@@ -110,9 +116,13 @@ struct GameServiceStartFindings
     std::string folder;           // the folder the start was given
     std::string folderUnusable;   // why it cannot be used at all (the service is then off)
     // A link on the folder's path (the folder itself, or a folder above it) that leads to no
-    // folder, which is why it cannot be used (why above): that link, and what it leads to.
+    // folder, or round in a loop, which is why it cannot be used (why above): that link, and what
+    // it leads to.
     std::string folderLink;
     BrokenLink folderBrokenLink = BrokenLink::None;
+    // What stands on the folder's path (the folder itself, or a folder above it) and is neither
+    // a folder nor a link (a file, say), which is why it cannot be used: its path.
+    std::string folderInTheWay;
     std::string folderUnwritable; // why it cannot be written: what it holds is read, nothing new is kept
     std::string statsFile;        // the statistics file's path
     std::string statsUnread;      // why it could not be read: left as it is, nothing stored over it
@@ -248,8 +258,9 @@ enum class GameServiceEntry
     LinkToNoFile, // a link that leads to no plain file (why says where and what is there)
 };
 GameServiceEntry GameServiceEntryAt(const std::string& name, std::string* why = nullptr);
-// Whether a link under a stored file's name leads to nothing or to what is no plain file;
-// None when the name holds no such link (or where it leads cannot be looked at).
+// What a link under a stored file's name leads to when that is no plain file (nothing, a
+// folder, a pipe, ...); None when the name holds no such link (or where it leads cannot be
+// looked at).
 BrokenLink GameServiceBrokenLinkAt(const std::string& name);
 // Where a link under a stored file's name leads its writes out of the service's folder into a
 // folder that cannot be written now: that folder, with why in words. Empty when the name holds

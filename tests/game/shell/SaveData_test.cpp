@@ -1054,7 +1054,7 @@ TEST_F(SaveDataTest, ALinkToWhatIsNoFileIsNeverMovedOrReplaced)
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(s.Found().why, "it is a link to " + (elsewhere / "Data.sav").string() + ", which is " + kind.what +
                                      ", not a file");
-        EXPECT_EQ(s.Found().brokenLink, BrokenLink::ToSomethingElse);
+        EXPECT_EQ(s.Found().brokenLink, kind.link);
         EXPECT_TRUE(Says(said, s.Found().why)) << said;
         EXPECT_EQ(s.flags, 7u);
         // Refused at every save, and said once for the same progress (the game saves twice at

@@ -11,7 +11,8 @@
 // aside on a full disk, a folder that cannot be written). Each paragraph says, in short
 // sentences, which file or folder and why, what became of it, whether this run's progress is
 // kept and what to do: for a link that leads to nothing, to mount the drive it leads to; for one
-// that leads to a folder or a device, to make it lead to the file itself.
+// that leads to a folder, a pipe or a device, to make it lead to the file itself, not what it leads
+// to; for a file or a loop on the save folder's path, which name to mend.
 namespace
 {
 cSaveData::ReadFindings Read(cSaveData::ReadResult result, std::string problem = "", std::string why = "",
@@ -63,11 +64,31 @@ TEST(StoredDataNotice, SaysEachFindingInAParagraphOfShortSentences)
          "The folder for your saved game, achievements and scores, /home/p/Tollivan, cannot be written: Permission "
          "denied. What it holds was read, but progress made in this run will not be kept. " + checkFolder},
         // A folder that cannot be used holds nothing the game read: only the folder is named.
-        {"an unusable folder", with([](auto& f) { f.folderUnusable = "Not a directory"; }),
+        {"an unusable folder", with([](auto& f) { f.folderUnusable = "Permission denied"; }),
          Read(Result::Unreadable, "", "Permission denied"),
-         "The folder for your saved game, achievements and scores, /home/p/Tollivan, cannot be used: Not a "
-         "directory. The game starts without them, and nothing of this run will be kept. Check that the folder can "
+         "The folder for your saved game, achievements and scores, /home/p/Tollivan, cannot be used: Permission "
+         "denied. The game starts without them, and nothing of this run will be kept. Check that the folder can "
          "be entered, read and written, and that no file holds its name, then start the game again."},
+        {"a folder above the save folder that is a file",
+         with([](auto& f) {
+             f.folderUnusable = "/home/p/.local is a file, not a folder";
+             f.folderInTheWay = "/home/p/.local";
+         }),
+         Read(Result::Missing),
+         "The folder for your saved game, achievements and scores, /home/p/Tollivan, cannot be used: /home/p/.local "
+         "is a file, not a folder. The game starts without them, and nothing of this run will be kept. Move or "
+         "remove /home/p/.local (the game then makes the folders it needs). Then start the game again."},
+        {"a folder above the save folder that is a link round in a loop",
+         with([](auto& f) {
+             f.folderUnusable = "/home/p/.local is a link that leads round in a loop";
+             f.folderLink = "/home/p/.local";
+             f.folderBrokenLink = BrokenLink::Loop;
+         }),
+         Read(Result::Missing),
+         "The folder for your saved game, achievements and scores, /home/p/Tollivan, cannot be used: /home/p/.local "
+         "is a link that leads round in a loop. The game starts without them, and nothing of this run will be kept. "
+         "Make the link /home/p/.local lead to a folder, or remove it (the game then makes a new folder). Then start "
+         "the game again."},
         {"a folder above the save folder that is a link to nothing",
          with([](auto& f) {
              f.folderUnusable = "/home/p is a link to /mnt/usb/p, where there is no folder";
@@ -83,7 +104,7 @@ TEST(StoredDataNotice, SaysEachFindingInAParagraphOfShortSentences)
          with([](auto& f) {
              f.folderUnusable = "it is a link to /home/p/notes, which is not a folder";
              f.folderLink = "/home/p/Tollivan";
-             f.folderBrokenLink = BrokenLink::ToSomethingElse;
+             f.folderBrokenLink = BrokenLink::ToFile;
          }),
          Read(Result::Missing),
          "The folder for your saved game, achievements and scores, /home/p/Tollivan, cannot be used: it is a link to "
@@ -102,11 +123,18 @@ TEST(StoredDataNotice, SaysEachFindingInAParagraphOfShortSentences)
          "kept. Mount the drive the link leads to, or remove it to start a new save. Then start the game again."},
         {"a save under a link to a device", fine,
          Read(Result::Unreadable, "", "it is a link to /dev/null, which is a device, not a file", "",
-              BrokenLink::ToSomethingElse),
+              BrokenLink::ToDevice),
          "Your saved game /home/p/Tollivan/Data.sav could not be read: it is a link to /dev/null, which is a device, "
          "not a file. The game starts without it and leaves it as it is: progress made in this run will not be kept. "
-         "Make the link lead to your save file itself, not a folder or a device, or remove it to start a new save. "
-         "Then start the game again."},
+         "Make the link lead to your save file itself, not a device, or remove it to start a new save. Then start "
+         "the game again."},
+        {"a save under a link to a pipe", fine,
+         Read(Result::Unreadable, "", "it is a link to /home/p/fifo, which is a pipe, not a file", "",
+              BrokenLink::ToPipe),
+         "Your saved game /home/p/Tollivan/Data.sav could not be read: it is a link to /home/p/fifo, which is a "
+         "pipe, not a file. The game starts without it and leaves it as it is: progress made in this run will not be "
+         "kept. Make the link lead to your save file itself, not a pipe, or remove it to start a new save. Then start "
+         "the game again."},
         {"a save that a link leads into a folder that cannot be written", fine,
          [] {
              cSaveData::ReadFindings found = Read(Result::Loaded);
@@ -154,13 +182,24 @@ TEST(StoredDataNotice, SaysEachFindingInAParagraphOfShortSentences)
         {"statistics under a link to a folder",
          with([](auto& f) {
              f.statsUnread = "it is a link to /home/p/Music, which is a folder, not a file";
-             f.statsBrokenLink = BrokenLink::ToSomethingElse;
+             f.statsBrokenLink = BrokenLink::ToFolder;
          }),
          Read(Result::Loaded),
          "Your achievements and scores in /home/p/Tollivan/GameService.stats could not be read: it is a link to "
          "/home/p/Music, which is a folder, not a file. They start empty, and the file is left as it is: what this "
-         "run wins will not be kept. Make the link lead to the statistics file itself, not a folder or a "
-         "device, or remove it to start them anew. Then start the game again."},
+         "run wins will not be kept. Make the link lead to the statistics file itself, not a folder, or remove it "
+         "to start them anew. Then start the game again."},
+        // A socket has no everyday name: the advice names no kind.
+        {"statistics under a link to a socket",
+         with([](auto& f) {
+             f.statsUnread = "it is a link to /run/p/bus, which is not a file";
+             f.statsBrokenLink = BrokenLink::ToSomethingElse;
+         }),
+         Read(Result::Loaded),
+         "Your achievements and scores in /home/p/Tollivan/GameService.stats could not be read: it is a link to "
+         "/run/p/bus, which is not a file. They start empty, and the file is left as it is: what this run wins will "
+         "not be kept. Make the link lead to the statistics file itself, or remove it to start them anew. Then start "
+         "the game again."},
         {"statistics that a link leads into a folder that cannot be written",
          with([](auto& f) {
              f.statsLinkFolder = "/mnt/synced";

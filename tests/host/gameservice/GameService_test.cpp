@@ -360,42 +360,54 @@ TEST(GameServiceStartTest, StartUpFailuresLeaveTheServiceOff)
     GameServiceFailNextInitForTests(true);
     EXPECT_FALSE(GameServiceInit((tvtest::WorkFolder() / "gs-fail").string()));
     EXPECT_FALSE(GameServiceIsRunning());
-    const fs::path file = tvtest::WorkFolder() / "gs-plain-file";
-    WriteText(file, "x");
-    EXPECT_FALSE(GameServiceInit(file.string()));
-    EXPECT_FALSE(GameServiceIsRunning());
-    // The game tells the player why it keeps nothing.
-    EXPECT_EQ(GameServiceFoundAtStart().folder, file.string());
-    EXPECT_EQ(GameServiceFoundAtStart().folderUnusable, std::strerror(ENOTDIR));
-    EXPECT_EQ(GameServiceFoundAtStart().folderBrokenLink, BrokenLink::None);
-    // A link on the folder's path that leads to no folder (a drive not mounted now), the folder
-    // itself or a folder above it, is said as such, and nothing is made where it leads.
     const fs::path work = tvtest::WorkFolder();
+    const fs::path file = work / "gs-plain-file";
+    WriteText(file, "x");
+    // What on the folder's path keeps it from being made or entered is named, the folder itself
+    // or one above it: a file where a folder should be, a link that leads to no folder (a drive
+    // not mounted now) or round in a loop. Nothing is made or changed anywhere.
     const fs::path nowhere = work / "gs-unmounted" / "Tollivan";
     const fs::path link = work / "gs-link";
     const fs::path above = work / "gs-above";
     const struct
     {
-        fs::path folder, link, to;
-        BrokenLink how;
+        fs::path folder, link, to; // link, when there is one, is made to lead to to
         std::string says;
+        fs::path named;                        // the name on the way that is why
+        BrokenLink how = BrokenLink::None;     // None: named is no link, but in the way
     } rows[] = {
-        {link, link, nowhere, BrokenLink::ToNothing, "it is a link to " + nowhere.string() + ", where there is no folder"},
-        {above / "Zumbrel" / "Tollivan", above, nowhere, BrokenLink::ToNothing,
-         above.string() + " is a link to " + nowhere.string() + ", where there is no folder"},
-        {link, link, file, BrokenLink::ToSomethingElse, "it is a link to " + file.string() + ", which is a file, not a folder"},
+        {file, {}, {}, "it is a file, not a folder", file},
+        {file / "Zumbrel" / "Tollivan", {}, {}, file.string() + " is a file, not a folder", file},
+        {link, link, nowhere, "it is a link to " + nowhere.string() + ", where there is no folder", link,
+         BrokenLink::ToNothing},
+        {above / "Zumbrel" / "Tollivan", above, nowhere,
+         above.string() + " is a link to " + nowhere.string() + ", where there is no folder", above,
+         BrokenLink::ToNothing},
+        {link, link, file, "it is a link to " + file.string() + ", which is a file, not a folder", link,
+         BrokenLink::ToFile},
+        {link, link, link, "it is a link that leads round in a loop", link, BrokenLink::Loop},
+        {above / "Zumbrel" / "Tollivan", above, above / "Zumbrel",
+         above.string() + " is a link that leads round in a loop", above, BrokenLink::Loop},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.says);
-        fs::create_symlink(row.to, row.link);
+        if (!row.link.empty())
+            fs::create_symlink(row.to, row.link);
+        const std::string before = tvtest::Snapshot(work);
         EXPECT_FALSE(GameServiceInit(row.folder.string()));
-        EXPECT_EQ(GameServiceFoundAtStart().folderUnusable, row.says);
-        EXPECT_EQ(GameServiceFoundAtStart().folderLink, row.link.string());
-        EXPECT_EQ(GameServiceFoundAtStart().folderBrokenLink, row.how);
-        EXPECT_FALSE(fs::exists(work / "gs-unmounted"));
+        EXPECT_FALSE(GameServiceIsRunning());
+        // The game tells the player why it keeps nothing.
+        const GameServiceStartFindings& found = GameServiceFoundAtStart();
+        EXPECT_EQ(found.folder, row.folder.string());
+        EXPECT_EQ(found.folderUnusable, row.says);
+        EXPECT_EQ(found.folderLink, row.link.empty() ? "" : row.named.string());
+        EXPECT_EQ(found.folderInTheWay, row.link.empty() ? row.named.string() : "");
+        EXPECT_EQ(found.folderBrokenLink, row.how);
+        EXPECT_EQ(tvtest::Snapshot(work), before) << "something was made or changed";
         EXPECT_EQ(ReadText(file), "x");
-        fs::remove(row.link);
+        if (!row.link.empty())
+            fs::remove(row.link);
     }
     // Every call answers "nothing" while the service is off.
     EXPECT_FALSE(GameServiceRequestCurrentStats());
@@ -898,7 +910,7 @@ TEST_F(GameServiceTest, ALinkToWhatIsNoFileLeavesItAsItIs)
         const GameServiceStartFindings& found = GameServiceFoundAtStart();
         EXPECT_EQ(found.statsUnread,
                   "it is a link to " + (elsewhere / "stats").string() + ", which is " + kind.what + ", not a file");
-        EXPECT_EQ(found.statsBrokenLink, BrokenLink::ToSomethingElse);
+        EXPECT_EQ(found.statsBrokenLink, kind.link);
         EXPECT_TRUE(found.statsDamage.empty());
         EXPECT_NE(said.find(found.statsUnread), std::string::npos) << said;
         GameServiceSetAchievement("ACH_DONT_JUMP");
