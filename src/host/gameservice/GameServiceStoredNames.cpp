@@ -283,17 +283,22 @@ bool StoredNames::FollowForChange(const std::string& path, Change change, PathEn
         words += kOthersMade;
         break;
     case Known::What::File:
-        if (end.exists && HoldsTheKnownFile(end.path, known.identity, known.bytes))
+    {
+        // What is no plain file is not opened to tell: a device's driver may act on it.
+        const bool plainFile = end.exists && S_ISREG(end.mode);
+        if (plainFile && HoldsTheKnownFile(end.path, known.identity, known.bytes))
             return true;
+        const int error = plainFile ? errno : 0;
         if (!end.exists)
             words = (end.viaLink ? where + " the file" : std::string("the file")) + " the game " + how +
                     " is gone: " + kDriveGone;
-        else if (errno != 0)
+        else if (error != 0)
             words = it + " could not be read to tell that it is the file the game " + how +
-                    ", and it is left as it is: " + std::strerror(errno);
+                    ", and it is left as it is: " + std::strerror(error);
         else
             words = it + " has changed since the game " + how + " it, and it is left as it is: " + kOthersWrote;
         break;
+    }
     case Known::What::NoFile:
     {
         // Only moved aside whole: the run never read it as a file, so nothing may replace it.

@@ -21,6 +21,7 @@
 #include <iostream>
 #include <iterator>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
@@ -81,6 +82,29 @@ void RewriteInPlace(const fs::path& path, const std::string& bytes, bool keepTim
     if (keepTime)
         SetModified(path, was);
 }
+
+// Tells whether anything opened what is at a path since the watch began (looks at it by name
+// open nothing).
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const fs::path& path) : mFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(mFd, 0);
+        EXPECT_GE(::inotify_add_watch(mFd, path.c_str(), IN_OPEN), 0) << path;
+    }
+    ~OpenWatch() { ::close(mFd); }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+    bool Opened()
+    {
+        alignas(inotify_event) char events[4096];
+        return ::read(mFd, events, sizeof events) > 0;
+    }
+
+private:
+    int mFd;
+};
 
 // Tries every change to the stored save (a write, a copy kept beside it, a move aside), each of
 // which must be refused with the same words; answers those words.
@@ -1326,6 +1350,92 @@ TEST_F(GameServiceTest, AChangeReplacesOnlyTheFileTheRunReadOrWrote)
     ASSERT_TRUE(GameServiceFileWrite("Data.sav", "fourth", 6));
     EXPECT_EQ(ReadText(folder / "Data.sav"), "fourth");
     EXPECT_EQ(ReadText(folder / "Data.sav.bad2"), "third");
+}
+
+// A folder removed and made again may take the old one's inode number (as it often does on
+// ext4); it is not the folder found at start all the same, nor is what stands in it the file the
+// run read. A save into it is refused, whether a file of its own (of the same size and time)
+// stands under the name or none, and what is there stays as it is: the save folder itself, or
+// the folder a link leads into. What is no file put under the save's own name during the run (a
+// folder, a pipe, a device) is not the file the run read either: nothing there is replaced or
+// moved, and a pipe is never waited on.
+TEST_F(GameServiceTest, AFolderMadeAgainOrWhatIsNoFileUnderTheNameGetsNothing)
+{
+    const fs::path synced = tvtest::WorkFolder() / "synced";
+    const std::string saved(3670, 's');
+    const std::string other(3670, 'o');
+    for (const bool viaLink : {false, true})
+        for (const bool ownFile : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << (viaLink ? "the folder a link leads into" : "the save folder")
+                                            << (ownFile ? ", with a file of its own" : ", empty"));
+            fs::remove_all(synced);
+            fs::create_directories(synced);
+            fs::create_directories(folder);
+            fs::remove(folder / "Data.sav");
+            const fs::path place = viaLink ? synced : folder;
+            const fs::path file = viaLink ? synced / "Tollivan.sav" : folder / "Data.sav";
+            if (viaLink)
+                fs::create_symlink(file, folder / "Data.sav");
+            WriteText(file, saved);
+            Restart();
+            std::vector<uint8_t> bytes;
+            ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 1 << 16), GameServiceReadResult::Read);
+
+            const timespec was = ModifiedOf(file);
+            const tvtest::FolderNumbers numbers = tvtest::NumbersOf(place);
+            tvtest::WaitUntilMadeLaterThan(place);
+            fs::remove_all(place);
+            fs::create_directories(place);
+            if (ownFile)
+            {
+                WriteText(file, other);
+                SetModified(file, was);
+            }
+            // The folder is told from the old one by when it was made, where the file system keeps
+            // that, or by its numbers; else the file by its bytes, or by not being there.
+            const std::string link = "it is a link to " + file.string();
+            std::string says = (viaLink ? link + ", in a folder that" : "its folder " + folder.string()) +
+                               " is not the one it was in when the game started: the drive it is on may have gone away";
+            if (tvtest::NumbersOf(place) == numbers && !tvtest::KeepsWhenMade(place))
+                says = ownFile ? (viaLink ? link + ", which" : std::string("it")) +
+                                     " has changed since the game read it, and it is left as it is: another drive may be "
+                                     "in its place, or a sync tool or another copy of the game wrote it"
+                               : (viaLink ? link + ", where the file" : std::string("the file")) +
+                                     " the game read is gone: the drive it is on may have gone away";
+            const std::string before = tvtest::Snapshot(folder) + tvtest::Snapshot(synced);
+            EXPECT_EQ(WhyEveryChangeToTheSaveIsRefused(), says);
+            EXPECT_EQ(tvtest::Snapshot(folder) + tvtest::Snapshot(synced), before);
+        }
+
+    for (const tvtest::NotAFile& kind : tvtest::NotAFiles())
+    {
+        SCOPED_TRACE(kind.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteText(folder / "Data.sav", saved);
+        Restart();
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 1 << 16), GameServiceReadResult::Read);
+        fs::remove(folder / "Data.sav");
+        std::string cannot;
+        if (!tvtest::MakeNotAFile(kind.kind, folder / "Data.sav", cannot))
+        {
+            std::cout << "[   NOTE   ] not tried: " << cannot << "\n"; // only root makes device nodes
+            continue;
+        }
+        const std::string before = tvtest::Snapshot(folder);
+        tvtest::PipeWatchdog watchdog(tvtest::PipesIn({folder}));
+        OpenWatch opens(folder / "Data.sav");
+        EXPECT_EQ(WhyEveryChangeToTheSaveIsRefused(),
+                  "it has changed since the game read it, and it is left as it is: another drive may be in its place, "
+                  "or a sync tool or another copy of the game wrote it");
+        EXPECT_FALSE(opens.Opened()) << "what is there was opened";
+        EXPECT_FALSE(watchdog.Stop()) << "a change waited on the pipe";
+        EXPECT_EQ(tvtest::Snapshot(folder), before);
+    }
+    fs::remove_all(folder);
+    Restart();
 }
 
 // A start that could not look at the links under a stored name knows nothing of what is there,
