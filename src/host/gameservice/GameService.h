@@ -212,10 +212,13 @@ bool GameServiceGetLeaderboardScore(const std::string& boardName, int32_t* score
 // Where a stored file's name leads is taken at the run's first look at the name (for the
 // statistics, the service's start; for the save, the game's read at its start). Every later
 // change to the file (a write, a move aside, a copy kept beside it) lands only there: in the
-// same folder (the same device and inode, not only the same path, since an unmounted drive
-// leaves an empty mount point under it), and through a link only when the link led to a plain
-// file then. Anything else is refused and said. At that first look, what a write killed
-// halfway left beside the file a link leads to is removed there, and nothing else.
+// same folder (the same device and inode, and where the file system keeps it the same time it
+// was made, not only the same path, since an unmounted drive leaves an empty mount point under
+// it and another drive may take its numbers), and through a link only when the link led to a
+// plain file then. It replaces only the file the run read first or last wrote under the name,
+// byte for byte, and makes one only where the run found none (GameServiceStoredNames.h).
+// Anything else is refused and said. At that first look, what a write killed halfway left
+// beside the file a link leads to is removed there, and nothing else.
 //
 // Only "no such file" means that nothing is stored under a name: any other failure to look
 // a file up or read it is said as such (why receives the system's words), never taken for
