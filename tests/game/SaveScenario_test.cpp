@@ -593,6 +593,19 @@ TEST(Scenario, StartsWithoutThePlayersDataSayWhyInOneBoxAtStartOnly)
     RemoveStoredStatistics(EmptySaveFolder());
 }
 
+namespace
+{
+// Starts the program over the save RichSaveFile() made, with no box, and checks that the start
+// read it.
+void StartOverTheRichSave(ScenarioDriver& d)
+{
+    ASSERT_TRUE(d.Start());
+    d.UndrawnFrames(5);
+    EXPECT_TRUE(d.Boxes().empty());
+    EXPECT_TRUE(d.Game().saveData.progress[3].completed);
+}
+} // namespace
+
 // A save kept in another folder through a link (a synced folder, say) is read and saved
 // there: progress reaches the file the link leads to, and the link stays.
 TEST(Scenario, ASaveUnderALinkIsSavedWhereTheLinkLeads)
@@ -650,10 +663,7 @@ TEST(Scenario, ADriveGoneDuringTheRunGetsNothingInItsMountPoint)
     std::string atQuit;
     {
         ScenarioDriver d;
-        ASSERT_TRUE(d.Start());
-        d.UndrawnFrames(5);
-        EXPECT_TRUE(d.Boxes().empty());
-        EXPECT_TRUE(d.Game().saveData.progress[3].completed);
+        StartOverTheRichSave(d);
         std::filesystem::rename(synced, away);
         std::filesystem::create_directories(synced);
         d.Game().saveData.progress[6].completed = true; // progress made in this run
@@ -852,11 +862,7 @@ TEST(Scenario, AnotherDriveWithTheOldOnesNumbersGetsNothingFromTheRun)
         std::string atQuit;
         {
             ScenarioDriver d;
-            ASSERT_TRUE(d.Start());
-            d.UndrawnFrames(5);
-            EXPECT_TRUE(d.Boxes().empty());
-            EXPECT_TRUE(d.Game().saveData.progress[3].completed);
-
+            StartOverTheRichSave(d);
             WaitUntilMadeLaterThan(drive);
             ASSERT_TRUE(mounts.Unmount(drive));
             ASSERT_TRUE(mounts.Mount(drive));

@@ -20,7 +20,6 @@
 #include <future>
 #include <iostream>
 #include <iterator>
-#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -1165,39 +1164,28 @@ TEST_F(GameServiceTest, NothingReachesTheMountPointOfADriveUnmountedDuringTheRun
     const fs::path drive = tvtest::WorkFolder() / "drive";
     fs::remove_all(drive);
     fs::create_directories(drive);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
     {
-        // Codes: 0 as it should be, 77 no namespace or mount here, else the step that went wrong.
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tollivan-test", drive.c_str(), "tmpfs", 0, "size=1m") != 0)
-            _exit(77);
+        tvtest::PrivateMounts mounts;
+        if (!mounts.Made() || !mounts.Mount(drive))
+        {
+            std::cout << "[   NOTE   ] not tried: " << (mounts.Made() ? std::strerror(errno) : mounts.Why()) << "\n";
+            return;
+        }
         WriteText(drive / "Tollivan.sav", "saved");
         WriteText(drive / "stats", SerialiseGameServiceStats(GameServiceStats()));
         fs::create_symlink(drive / "Tollivan.sav", folder / "Data.sav");
         fs::create_symlink(drive / "stats", folder / "GameService.stats");
+        Restart();
         std::vector<uint8_t> bytes;
-        if (!GameServiceInit(folder.string()) ||
-            GameServiceFileReadWhole("Data.sav", bytes, 64) != GameServiceReadResult::Read)
-            _exit(2);
-        if (::umount(drive.c_str()) != 0)
-            _exit(3);
+        ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::Read);
+        ASSERT_TRUE(mounts.Unmount(drive));
         std::string why;
         GameServiceSetAchievement("ACH_DONT_JUMP");
-        if (GameServiceFileWrite("Data.sav", "newer", 5, &why) || why.find("may have gone away") == std::string::npos)
-            _exit(4);
-        if (GameServiceStoreStats())
-            _exit(5);
-        _exit(fs::is_empty(drive) ? 0 : 6);
+        EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
+        EXPECT_NE(why.find("may have gone away"), std::string::npos) << why;
+        EXPECT_FALSE(GameServiceStoreStats());
+        EXPECT_TRUE(fs::is_empty(drive));
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
-        std::cout << "[   NOTE   ] not tried: no mount namespace can be made here\n";
-    else
-        EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(fs::is_empty(drive));
     for (const char* name : {"Data.sav", "GameService.stats"})
         fs::remove(folder / name);
