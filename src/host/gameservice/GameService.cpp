@@ -1,6 +1,7 @@
 #include "host/gameservice/GameService.h"
 
 #include "KelpoBase/core/Debug.h"
+#include "KelpoBase/core/HeldFolder.h"
 #include "KelpoBase/core/TextUtil.h"
 #include "host/gameservice/GameServiceFiles.h"
 #include "host/gameservice/GameServiceStoredNames.h"
@@ -44,6 +45,7 @@ struct ServiceState
 {
     bool running = false;
     std::string folder;
+    std::shared_ptr<HeldFolder> home; // the folder, held while the service runs
     GameServiceStats stats;
     std::set<std::string> unlockedSinceStore;
     std::deque<PendingResult> pending;
@@ -635,7 +637,9 @@ bool GameServiceInit(const std::string& folder)
     while (f.size() > 1 && f.back() == '/')
         f.pop_back();
     g.found.folder = f;
-    if (f.empty() || !MakeFolders(f) || ::access(f.c_str(), X_OK) != 0)
+    // The folder made (or found) is held at once, so that it is the one the run writes into.
+    auto home = std::make_shared<HeldFolder>();
+    if (f.empty() || !MakeFolders(f) || !home->Hold(f) || ::access(f.c_str(), X_OK) != 0)
     {
         g.found.folderUnusable = f.empty() ? "no folder given" : std::strerror(errno);
         // A link on the way that leads to no folder (on a drive not mounted now, say) or round in
@@ -648,6 +652,7 @@ bool GameServiceInit(const std::string& folder)
         return false;
     }
     g.folder = f;
+    g.home = std::move(home);
     g.running = true;
     g.found.statsFile = StatsPath();
     // A folder that cannot be written still holds what the player saved: it is read, and
@@ -676,6 +681,7 @@ void GameServiceShutdown()
     g.stats = GameServiceStats();
     g.found = GameServiceStartFindings();
     g.names.Clear();
+    g.home.reset();
 }
 
 bool GameServiceIsRunning() { return G().running; }
@@ -694,6 +700,7 @@ bool GameServiceStatsUnread(std::string* path, std::string* why)
     return true;
 }
 const std::string& GameServiceFolder() { return G().folder; }
+std::shared_ptr<const HeldFolder> GameServiceHeldFolder() { return G().running ? G().home : nullptr; }
 
 void GameServiceRunCallbacks()
 {

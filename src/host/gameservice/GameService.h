@@ -15,8 +15,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class HeldFolder;
 
 // --- Callback ids ------------------------------------------------------------------------
 
@@ -141,6 +144,9 @@ const GameServiceStartFindings& GameServiceFoundAtStart();
 // words) say which file and why.
 bool GameServiceStatsUnread(std::string* path = nullptr, std::string* why = nullptr);
 const std::string& GameServiceFolder();
+// The service's folder, held open from the service's start until its shutdown (null while the
+// service is not running): whoever writes into the save folder writes relative to it.
+std::shared_ptr<const HeldFolder> GameServiceHeldFolder();
 
 // Delivers every result queued before the call, each to its callbacks.
 void GameServiceRunCallbacks();
