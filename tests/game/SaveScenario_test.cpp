@@ -677,8 +677,7 @@ TEST(Scenario, ADriveGoneDuringTheRunGetsNothingInItsMountPoint)
     }
     const auto gone = [&](const std::string& file) {
         return "(it is a link to " + (synced / file).string() +
-               ", in a folder that is not the one it was in when the game started: the drive it is on may have gone "
-               "away)";
+               ", in another folder than the one it led into when the game started)";
     };
     EXPECT_EQ(Occurrences(atQuit, "The game could not be saved to " + (folder / "Data.sav").string() + " " +
                                       gone("Tollivan.sav")),
@@ -759,7 +758,7 @@ TEST(Scenario, TheSavesAtQuitReplaceNoFileThatChangedDuringTheRun)
     const std::filesystem::path folder = EmptySaveFolder();
     const std::filesystem::path synced = WorkFolder() / "synced";
     const std::vector<uint8_t> theirs = TheirSaveFile();
-    const std::string others = "another drive may be in its place, or a sync tool or another copy of the game";
+    const std::string others = "a sync tool or another copy of the game may have";
     const struct
     {
         const char* what;
@@ -773,11 +772,11 @@ TEST(Scenario, TheSavesAtQuitReplaceNoFileThatChangedDuringTheRun)
              WriteFileBytes(file.string() + ".new", theirs);
              std::filesystem::rename(file.string() + ".new", file);
          },
-         "it has changed since the game read it, and it is left as it is: " + others + " wrote it"},
+         "it has changed since the game read it, and it is left as it is: " + others + " written it"},
         {"a sync tool writes the file a link leads to anew, of the same size and time", true, true,
          [&](const std::filesystem::path& file) { RewriteKeepingTime(file, theirs); },
          "it is a link to <file>, which has changed since the game read it, and it is left as it is: " + others +
-             " wrote it"},
+             " written it"},
         {"a sync tool brings a save where there was none", false, false,
          [&](const std::filesystem::path& file) { WriteFileBytes(file, theirs); },
          "a file has appeared under its name since the game found none there, and it is left as it is: " + others +
@@ -824,14 +823,15 @@ TEST(Scenario, TheSavesAtQuitReplaceNoFileThatChangedDuringTheRun)
     std::filesystem::remove_all(synced);
 }
 
-// Another drive in the old one's place may take its numbers (here a new memory file system
-// mounted where the old one was, in a mount namespace of the test's own). The save and the
-// statistics lie behind links on the drive; while the real program runs, the drive is taken
-// away and another mounted in its place, holding a save and statistics of its own under the
+// Another drive in the old one's place (here a new memory file system mounted where the old one
+// was, in a mount namespace of the test's own). The save and the statistics lie behind links on
+// the drive; while the real program runs, the drive cannot be unmounted plainly (the run holds
+// its folder); it is pulled out (unmounted lazily) and another mounted in its place, which then
+// cannot take the old one's device number, holding a save and statistics of its own under the
 // same names (the save of the same size and time as the old one), or nothing. The store of an
 // achievement and the saves at quit are refused and said once each, and nothing on the new
 // drive is made or replaced.
-TEST(Scenario, AnotherDriveWithTheOldOnesNumbersGetsNothingFromTheRun)
+TEST(Scenario, AnotherDriveInTheOldOnesPlaceGetsNothingFromTheRun)
 {
     const std::filesystem::path folder = EmptySaveFolder();
     RemoveStoredStatistics(folder);
@@ -863,8 +863,9 @@ TEST(Scenario, AnotherDriveWithTheOldOnesNumbersGetsNothingFromTheRun)
         {
             ScenarioDriver d;
             StartOverTheRichSave(d);
-            WaitUntilMadeLaterThan(drive);
-            ASSERT_TRUE(mounts.Unmount(drive));
+            EXPECT_FALSE(mounts.Unmount(drive)) << "a drive the run holds was unmounted plainly";
+            EXPECT_EQ(errno, EBUSY);
+            ASSERT_TRUE(mounts.UnmountLazily(drive));
             ASSERT_TRUE(mounts.Mount(drive));
             if (ownFiles)
             {
@@ -873,8 +874,8 @@ TEST(Scenario, AnotherDriveWithTheOldOnesNumbersGetsNothingFromTheRun)
                 const timespec times[2] = {{0, UTIME_OMIT}, old.st_mtim};
                 ASSERT_EQ(::utimensat(AT_FDCWD, (drive / "Tollivan.sav").c_str(), times, 0), 0);
             }
-            if (!(NumbersOf(drive) == numbers))
-                std::cout << "[   NOTE   ] the new drive did not take the old one's numbers here: tried all the same\n";
+            EXPECT_NE(NumbersOf(drive).device, numbers.device)
+                << "the new drive took the device number of the one the run holds";
             const std::string before = Snapshot(drive);
 
             d.Game().saveData.progress[6].completed = true; // progress made in this run

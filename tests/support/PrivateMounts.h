@@ -79,6 +79,22 @@ public:
         errno = EINVAL;
         return false;
     }
+    // Unmounts what was mounted last on the folder lazily, as a desktop does with a drive pulled
+    // out: the folder is bare at once, while what holds a folder on the drive keeps the drive
+    // alive; false with errno set.
+    bool UnmountLazily(const std::filesystem::path& at)
+    {
+        for (auto it = mMounted.rbegin(); it != mMounted.rend(); ++it)
+            if (*it == at.string())
+            {
+                if (::umount2(at.c_str(), MNT_DETACH) != 0)
+                    return false;
+                mMounted.erase(std::next(it).base());
+                return true;
+            }
+        errno = EINVAL;
+        return false;
+    }
 
 private:
     int mNamespace = -1;
@@ -103,38 +119,4 @@ inline FolderNumbers NumbersOf(const std::filesystem::path& folder)
     return FolderNumbers{st.st_dev, st.st_ino};
 }
 
-// Whether the file system at path keeps when each folder was made.
-inline bool KeepsWhenMade(const std::filesystem::path& path)
-{
-    struct statx st{};
-    return ::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &st) == 0 && (st.stx_mask & STATX_BTIME) != 0;
-}
-
-// Waits until a folder made now is made later than the one at path, so that a drive mounted
-// next, or a folder made next, is told from it by when it was made: file times step with the
-// clock's ticks, a few milliseconds apart. Bounded: at most about five seconds.
-inline void WaitUntilMadeLaterThan(const std::filesystem::path& path)
-{
-    const auto made = [](const std::filesystem::path& at, statx_timestamp& when) {
-        struct statx st{};
-        if (::statx(AT_FDCWD, at.c_str(), 0, STATX_BTIME, &st) != 0 || (st.stx_mask & STATX_BTIME) == 0)
-            return false;
-        when = st.stx_btime;
-        return true;
-    };
-    statx_timestamp then{};
-    if (!made(path, then))
-        return; // the file system keeps no such time
-    const std::filesystem::path probe = path.parent_path() / ".made-later-probe";
-    for (int tries = 0; tries < 5000; ++tries)
-    {
-        statx_timestamp now{};
-        ::mkdir(probe.c_str(), 0700);
-        const bool looked = made(probe, now);
-        ::rmdir(probe.c_str());
-        if (!looked || now.tv_sec > then.tv_sec || (now.tv_sec == then.tv_sec && now.tv_nsec > then.tv_nsec))
-            return;
-        ::usleep(1000);
-    }
-}
 } // namespace tvtest

@@ -82,6 +82,8 @@ int32_t VersionOf(const uint8_t* data)
 }
 
 constexpr const char* kProgressNotKept = "progress will not be kept unless a later save succeeds";
+// Where no later save of the run can succeed.
+constexpr const char* kProgressLost = "no later save of this run can succeed, so progress made in this run will not be kept";
 } // namespace
 
 void SetSaveDataVolumes(cSaveDataVolumes* volumes) { gVolumes = volumes; }
@@ -363,7 +365,8 @@ bool cSaveData::Write(const std::string& fileName)
             FormatString(text,
                          "The game was not saved: the save data %s read at start-up must be kept aside first, and it "
                          "could not be (%s); %s\n",
-                         fileName.c_str(), why.c_str(), kProgressNotKept);
+                         fileName.c_str(), why.c_str(),
+                         GameServiceFileRefusedForTheRun(fileName) ? kProgressLost : kProgressNotKept);
         SayNotSaved(text, bytes);
         return false;
     }
@@ -372,7 +375,7 @@ bool cSaveData::Write(const std::string& fileName)
     if (!GameServiceFileWrite(fileName, bytes.data(), static_cast<int32_t>(bytes.size()), &why))
     {
         FormatString(text, "The game could not be saved to %s (%s); %s\n", fileName.c_str(), why.c_str(),
-                     kProgressNotKept);
+                     GameServiceFileRefusedForTheRun(fileName) ? kProgressLost : kProgressNotKept);
         SayNotSaved(text, bytes);
         return false;
     }

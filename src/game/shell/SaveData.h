@@ -33,9 +33,10 @@
 // holds, stderr says why it could not be read, and every save of the run is refused (even
 // should the file become readable meanwhile: the run does not know what it holds), so that
 // a later start that can read it finds the progress.
-// Writes replace the file atomically, and only the file this run read or last saved (the
-// game service refuses anything else: another copy of the game's save, a file a sync tool put
-// there, another drive in the old one's place); a refused or failed save is reported on stderr
+// Writes replace the file atomically, only in the folder the game service holds for it, and
+// only a file holding the very bytes this run read or last saved, or none (the game service
+// refuses anything else: another copy of the game's save, a file a sync tool put there, the
+// path leading to another folder or drive); a refused or failed save is reported on stderr
 // with its reason.
 #pragma once
 

@@ -428,7 +428,7 @@ GameServiceReadResult ReadStored(const std::string& path, std::vector<uint8_t>& 
     switch (read)
     {
     case WholeFileRead::Read:
-        names.ReadFile(path, looked, out.data(), out.size());
+        names.ReadFile(path, out.data(), out.size());
         return GameServiceReadResult::Read;
     case WholeFileRead::NotAFile:
     {
@@ -437,13 +437,13 @@ GameServiceReadResult ReadStored(const std::string& path, std::vector<uint8_t>& 
         const GameServiceReadResult result =
             AsRead(ThroughLinks(path, Found::Something, &why), GameServiceReadResult::NotAFile);
         if (result == GameServiceReadResult::NotAFile)
-            names.ReadNoFile(path, looked);
+            names.ReadNoFile(path, looked.st_mode);
         else
             names.ReadFailed(path);
         return result;
     }
     case WholeFileRead::TooLarge:
-        names.ReadNoFile(path, looked);
+        names.ReadNoFile(path, looked.st_mode);
         return GameServiceReadResult::TooLarge;
     case WholeFileRead::Failed:
         break;
@@ -474,6 +474,14 @@ bool SetDamagedStatsAside(std::string* keptAs = nullptr, std::string* notKept = 
     const std::string path = StatsPath();
     std::string why;
     const std::string aside = G().names.MoveAside(path, Hooks(), &why);
+    if (aside.empty() && errno == ENOENT)
+    {
+        // Gone from the held folder since it was read: nothing is left to keep.
+        DebugPrint("Game service: %s %s, and it has gone since it was read\n", path.c_str(),
+                   g.found.statsDamage.c_str());
+        g.statsUnkept = false;
+        return true;
+    }
     if (aside.empty())
     {
         if (notKept != nullptr)
@@ -512,8 +520,9 @@ bool SaveStats()
     std::string why;
     if (WriteStored(StatsPath(), text.data(), text.size(), &why))
         return true;
-    DebugPrint("Game service: achievements and scores were not stored: could not write %s (%s)\n", StatsPath().c_str(),
-               why.c_str());
+    DebugPrint("Game service: achievements and scores were not stored: could not write %s (%s)%s\n",
+               StatsPath().c_str(), why.c_str(),
+               g.names.RefusedForTheRun(StatsPath(), Hooks()) ? "; what is won in this run will not be kept" : "");
     return false;
 }
 
@@ -664,7 +673,8 @@ bool GameServiceInit(const std::string& folder)
                    "progress will not be kept\n",
                    f.c_str(), g.found.folderUnwritable.c_str());
     }
-    RemoveStaleTemporaryFiles(f);
+    g.names.Begin(g.home);
+    RemoveStaleTemporaryFiles(*g.home);
     LoadStats();
     g.unlockedSinceStore.clear();
     return true;
@@ -963,12 +973,12 @@ int32_t GameServiceFileRead(const std::string& name, void* buffer, int32_t size,
     }
     else if (!S_ISREG(st.st_mode))
     {
-        names.ReadNoFile(path, st);
+        names.ReadNoFile(path, st.st_mode);
         if (why != nullptr)
             *why = NotAFileWords(st.st_mode);
     }
     else if (got == st.st_size)
-        names.ReadFile(path, st, static_cast<const uint8_t*>(buffer), static_cast<size_t>(got));
+        names.ReadFile(path, static_cast<const uint8_t*>(buffer), static_cast<size_t>(got));
     ::close(fd);
     return got < 0 ? -1 : static_cast<int32_t>(got);
 }
@@ -1027,6 +1037,12 @@ std::string GameServiceUnwritableLinkFolder(const std::string& name, std::string
 {
     const std::string path = StoredPath(name);
     return path.empty() ? std::string() : UnwritableLinkFolder(path, why);
+}
+
+bool GameServiceFileRefusedForTheRun(const std::string& name)
+{
+    const std::string path = StoredPath(name);
+    return path.empty() || G().names.RefusedForTheRun(path, Hooks());
 }
 
 std::string GameServiceFileSetAside(const std::string& name, std::string* why)

@@ -216,15 +216,17 @@ bool GameServiceGetLeaderboardScore(const std::string& boardName, int32_t* score
 // be looked at is never written through.
 //
 // Where a stored file's name leads is taken at the run's first look at the name (for the
-// statistics, the service's start; for the save, the game's read at its start). Every later
-// change to the file (a write, a move aside, a copy kept beside it) lands only there: in the
-// same folder (the same device and inode, and where the file system keeps it the same time it
-// was made, not only the same path, since an unmounted drive leaves an empty mount point under
-// it and another drive may take its numbers), and through a link only when the link led to a
-// plain file then. It replaces only the file the run read first or last wrote under the name,
-// byte for byte, and makes one only where the run found none (GameServiceStoredNames.h).
-// Anything else is refused and said. At that first look, what a write killed halfway left
-// beside the file a link leads to is removed there, and nothing else.
+// statistics, the service's start; for the save, the game's read at its start), and the folder
+// where its links end is held open from then on until the service stops (for a name without
+// links, the service's own folder, held since its start). Every later change to the file (a
+// write, a move aside, a copy kept beside it) lands only in that folder, made relative to it,
+// and only while the name's links lead into it (through a link only when the link led to a
+// plain file then): a drive holding it cannot be unmounted plainly, and no other folder or
+// drive can take its numbers while it is held. There a change replaces exactly the bytes the
+// run read first or last wrote under the name, and makes the file where nothing is (the player
+// removed it, or the run found none); anything else is refused and said, and left as it is
+// (GameServiceStoredNames.h). At that first look, what a write killed halfway left beside the
+// file a link leads to is removed there, and nothing else.
 //
 // Only "no such file" means that nothing is stored under a name: any other failure to look
 // a file up or read it is said as such (why receives the system's words), never taken for
@@ -255,6 +257,11 @@ GameServiceReadResult GameServiceFileReadWhole(const std::string& name, std::vec
 // Replaces the file atomically; false when it could not be written (the old file is
 // then unchanged).
 bool GameServiceFileWrite(const std::string& name, const void* data, int32_t size, std::string* why = nullptr);
+// Whether every write to the file is refused for the rest of the run, whatever happens
+// meanwhile (so that no later save can keep the run's progress): where its name led at the
+// run's start, or what its first read found, could not be told; its link led to no file then;
+// or the folder held for it has been removed.
+bool GameServiceFileRefusedForTheRun(const std::string& name);
 // What holds a stored file's name in the folder. The stand-in keeps its files in a real
 // folder, where something other than a file (a folder, say) may hold the name.
 enum class GameServiceEntry

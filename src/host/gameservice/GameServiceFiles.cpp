@@ -1,6 +1,7 @@
 #include "host/gameservice/GameServiceFiles.h"
 
 #include "KelpoBase/core/FileSystem.h"
+#include "KelpoBase/core/HeldFolder.h"
 #include "KelpoBase/core/TextUtil.h"
 
 #include <algorithm>
@@ -191,26 +192,29 @@ bool IsTemporaryName(const std::string& name, const std::string& base)
     return !tail.empty() && tail.find_first_not_of("0123456789_") == std::string::npos;
 }
 
-// Whether a path's end may be replaced or moved through a link: a plain file, or nothing.
-// False with errno set to say what is there instead.
-bool PlainFileOrNothing(const PathEnd& end)
+// Whether the name in the held folder holds a plain file or nothing, so that it may be
+// replaced; false with errno set to say what is there instead (or why it could not be told).
+bool PlainFileOrNothing(const HeldName& at)
 {
-    if (!end.exists || S_ISREG(end.mode))
+    struct stat st{};
+    if (::fstatat(at.folder->Fd(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(st.st_mode))
         return true;
-    errno = S_ISDIR(end.mode) ? EISDIR : EEXIST;
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
     return false;
 }
 
-// Writes the bytes to a fresh temporary file beside the path, flushed and synced; answers
-// its name, or "" (and nothing left behind) on failure. made, when given, receives what the
-// file is once written: a rename keeps its device, inode, size and modification time.
-std::string WriteTemporaryBeside(const std::string& path, const void* data, size_t size,
-                                 const std::function<void()>& midWrite, struct stat* made = nullptr)
+// Writes the bytes to a fresh temporary file beside the name in the held folder, flushed and
+// synced; answers its name there, or "" (and nothing left behind) on failure.
+std::string WriteTemporaryBeside(const HeldName& at, const void* data, size_t size,
+                                 const std::function<void()>& midWrite)
 {
     static unsigned counter = 0;
-    const std::string temp = FolderOfFile(path) + "/." + FileNameOfPath(path) + kTempMarker +
-                             std::to_string(::getpid()) + "_" + std::to_string(++counter);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int folder = at.folder->Fd();
+    const std::string temp =
+        "." + at.name + kTempMarker + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+    int fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return std::string();
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -220,66 +224,57 @@ std::string WriteTemporaryBeside(const std::string& path, const void* data, size
         midWrite();
     ok = ok && WriteAll(fd, bytes + half, size - half);
     ok = ok && ::fsync(fd) == 0;
-    ok = ok && (made == nullptr || ::fstat(fd, made) == 0);
     if (!ok)
         CleanUpKeepingErrno([fd] { ::close(fd); });
     else
         ok = ::close(fd) == 0;
     if (!ok)
     {
-        CleanUpKeepingErrno([&temp] { ::unlink(temp.c_str()); });
+        CleanUpKeepingErrno([&] { ::unlinkat(folder, temp.c_str(), 0); });
         return std::string();
     }
     return temp;
 }
 
-// Makes a rename or link in the folder durable.
-void SyncFolder(const std::string& folder)
-{
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0)
-    {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-}
-
-// The names a file is kept under when it is set aside, for i = 1, 2, ...: "<path>.bad",
-// "<path>.bad2", ...
+// The names a file is kept under when it is set aside, for i = 1, 2, ...: "<name>.bad",
+// "<name>.bad2", ...
 constexpr int kAsideNames = 1000;
-std::string AsideName(const std::string& path, int i)
+std::string AsideName(const std::string& name, int i)
 {
-    return path + ".bad" + (i == 1 ? std::string() : std::to_string(i));
+    return name + ".bad" + (i == 1 ? std::string() : std::to_string(i));
 }
 
-// Gives from the name to, failing with EEXIST when to exists: never replaces anything.
-bool MoveWithoutReplacing(const std::string& from, const std::string& to)
+// Gives the name from in the folder the name to, failing with EEXIST when to exists: never
+// replaces anything.
+bool MoveWithoutReplacing(int folder, const std::string& from, const std::string& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return false;
     // A file system without the no-replace rename: a hard link never replaces a name
     // either. Should the old name then stay, the file is still kept under the new one.
-    if (::link(from.c_str(), to.c_str()) != 0)
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0)
         return false;
-    ::unlink(from.c_str());
+    ::unlinkat(folder, from.c_str(), 0);
     return true;
 }
 
-// Moves from to the first free name of path's aside series; answers that name or "".
-std::string MoveIntoAsideSeries(const std::string& from, const std::string& path,
+// Moves the name from in the held folder to the first free name of the series of at's name;
+// answers the new path or "".
+std::string MoveIntoAsideSeries(const std::string& from, const HeldName& at,
                                 const std::function<void(const std::string&)>& beforeEachTry)
 {
     for (int i = 1; i < kAsideNames; ++i)
     {
-        const std::string target = AsideName(path, i);
+        HeldName target = at;
+        target.name = AsideName(at.name, i);
         if (beforeEachTry)
-            beforeEachTry(target);
-        if (MoveWithoutReplacing(from, target))
+            beforeEachTry(target.Path());
+        if (MoveWithoutReplacing(at.folder->Fd(), from, target.name))
         {
-            SyncFolder(FolderOfFile(path));
-            return target;
+            at.folder->Sync();
+            return target.Path();
         }
         if (errno != EEXIST)
             return std::string();
@@ -351,33 +346,33 @@ bool FollowLinks(const std::string& path, PathEnd& end, const FileHooks& hooks)
     return false;
 }
 
-bool WriteFileAtomically(const PathEnd& end, const void* data, size_t size, const FileHooks& hooks,
-                         struct stat* made)
+std::string HeldName::Path() const { return folderPath + (folderPath == "/" ? "" : "/") + name; }
+
+bool WriteFileAtomically(const HeldName& at, const void* data, size_t size, const FileHooks& hooks)
 {
-    if (!PlainFileOrNothing(end))
+    if (!PlainFileOrNothing(at))
         return false;
-    const std::string temp = WriteTemporaryBeside(end.path, data, size, hooks.midWrite, made);
+    const std::string temp = WriteTemporaryBeside(at, data, size, hooks.midWrite);
     if (temp.empty())
         return false;
-    if (::rename(temp.c_str(), end.path.c_str()) != 0)
+    const int folder = at.folder->Fd();
+    if (::renameat(folder, temp.c_str(), folder, at.name.c_str()) != 0)
     {
-        CleanUpKeepingErrno([&temp] { ::unlink(temp.c_str()); });
+        CleanUpKeepingErrno([&] { ::unlinkat(folder, temp.c_str(), 0); });
         return false;
     }
-    SyncFolder(FolderOfFile(end.path));
+    at.folder->Sync();
     return true;
 }
 
-std::string WriteFileAside(const PathEnd& end, const void* data, size_t size, const FileHooks& hooks)
+std::string WriteFileAside(const HeldName& at, const void* data, size_t size, const FileHooks& hooks)
 {
-    if (end.viaLink && !PlainFileOrNothing(end))
-        return std::string();
-    const std::string temp = WriteTemporaryBeside(end.path, data, size, {});
+    const std::string temp = WriteTemporaryBeside(at, data, size, {});
     if (temp.empty())
         return std::string();
-    const std::string kept = MoveIntoAsideSeries(temp, end.path, hooks.beforeEachTry);
+    const std::string kept = MoveIntoAsideSeries(temp, at, hooks.beforeEachTry);
     if (kept.empty())
-        CleanUpKeepingErrno([&temp] { ::unlink(temp.c_str()); });
+        CleanUpKeepingErrno([&] { ::unlinkat(at.folder->Fd(), temp.c_str(), 0); });
     return kept;
 }
 
@@ -453,23 +448,29 @@ WholeFileRead ReadWholeOpenFile(int fd, std::vector<uint8_t>& out, size_t maxSiz
     return WholeFileRead::Read;
 }
 
-std::string SetFileAside(const PathEnd& end, const FileHooks& hooks)
+std::string SetFileAside(const HeldName& at, bool onlyAFile, const FileHooks& hooks)
 {
-    if (end.viaLink && !PlainFileOrNothing(end))
+    if (onlyAFile && !PlainFileOrNothing(at))
         return std::string();
-    return MoveIntoAsideSeries(end.path, end.path, hooks.beforeEachTry);
+    return MoveIntoAsideSeries(at.name, at, hooks.beforeEachTry);
 }
 
-void RemoveStaleTemporaryFiles(const std::string& folder, const std::string& ofFile)
+void RemoveStaleTemporaryFiles(const HeldFolder& folder, const std::string& ofFile)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
+    const int fd = folder.OpenToRead();
+    if (fd < 0)
         return;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr)
+    {
+        ::close(fd);
+        return;
+    }
     std::vector<std::string> stale;
     while (dirent* entry = ::readdir(dir))
         if (IsTemporaryName(entry->d_name, ofFile))
-            stale.push_back(folder + "/" + entry->d_name);
+            stale.push_back(entry->d_name);
     ::closedir(dir);
-    for (const std::string& path : stale)
-        ::unlink(path.c_str());
+    for (const std::string& name : stale)
+        ::unlinkat(folder.Fd(), name.c_str(), 0);
 }

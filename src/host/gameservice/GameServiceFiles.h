@@ -61,8 +61,11 @@ int GameServiceFindBoard(const std::string& name);            // -1 when unknown
 // write, copy or move a file act on the file the link leads to, beside it, and the link
 // stays. Through a link they replace or move only a plain file, never a folder, a device or a
 // pipe that the link leads to: those are the user's too, wherever they lie. The caller follows
-// the links first (FollowLinks) and hands the helpers where they end, so that it can check
-// that place before anything changes there.
+// the links first (FollowLinks), checks where they end, and hands the helpers the name there
+// in the folder it holds (HeldName): they make, rename and remove files relative to that
+// folder, so that nothing on the way to its path can send a change elsewhere.
+
+class HeldFolder;
 
 // Test hooks of the helpers.
 struct FileHooks
@@ -77,6 +80,15 @@ struct FileHooks
     // Runs before each change to a stored file; false, with errno set, makes the change fail as
     // a full disk or a read-only folder would.
     std::function<bool()> change;
+};
+
+// A file's name in a folder held open.
+struct HeldName
+{
+    const HeldFolder* folder = nullptr;
+    std::string folderPath; // where the folder is, for the paths answered and said
+    std::string name;       // the file's name in it
+    std::string Path() const;
 };
 
 // Where a path leads through its links.
@@ -95,13 +107,11 @@ struct PathEnd
 bool FollowLinks(const std::string& path, PathEnd& end, const FileHooks& hooks = {});
 // The folder a file's path names it in: "." for a bare name, "/" for one at the root.
 std::string FolderOfFile(const std::string& path);
-// Writes a whole file atomically where a path's links end: a temporary file beside it,
-// written, flushed and synced, then renamed over it. It replaces only a plain file or nothing:
-// something else there fails the write with EISDIR (a folder) or EEXIST. False (and the file
-// unchanged) on any failure. made, when given, receives what the file written is (its device,
-// inode, size and times as it was renamed into place).
-bool WriteFileAtomically(const PathEnd& end, const void* data, size_t size, const FileHooks& hooks = {},
-                         struct stat* made = nullptr);
+// Writes a whole file atomically under the name: a temporary file beside it, written, flushed
+// and synced, then renamed over it. It replaces only a plain file or nothing: something else
+// there fails the write with EISDIR (a folder) or EEXIST. False (and the file unchanged) on
+// any failure.
+bool WriteFileAtomically(const HeldName& at, const void* data, size_t size, const FileHooks& hooks = {});
 // Reads from fd until size bytes are read or the file ends, going on after interruptions;
 // the bytes read, or -1 with errno set.
 ssize_t ReadUpTo(int fd, void* buffer, size_t size);
@@ -128,17 +138,16 @@ struct WholeFileReadFaults
 WholeFileRead ReadWholeOpenFile(int fd, std::vector<uint8_t>& out, size_t maxSize, struct stat* looked = nullptr,
                                 const WholeFileReadFaults& faults = {});
 // Files that cannot be used are kept under the first free name of the series "<file>.bad",
-// "<file>.bad2", ..., beside the file where a path's links end. Each name is taken by a step
-// that fails when the name exists (a rename that refuses to replace, or a hard link), so a
-// file kept earlier is never replaced, even when another writer takes a name between two
-// tries.
+// "<file>.bad2", ..., beside the file in the held folder. Each name is taken by a step that
+// fails when the name exists (a rename that refuses to replace, or a hard link), so a file
+// kept earlier is never replaced, even when another writer takes a name between two tries.
 //
-// Moves what is at the end to that series: anything there (a folder too), but through a link
-// only a plain file (else EISDIR or EEXIST). Answers the new path or "".
-std::string SetFileAside(const PathEnd& end, const FileHooks& hooks = {});
-// Writes the bytes, synced, under a name of that series; the file at the end is not touched.
-// Answers the new path or "".
-std::string WriteFileAside(const PathEnd& end, const void* data, size_t size, const FileHooks& hooks = {});
-// Removes the temporary files an interrupted atomic write left in a folder: every one, or,
-// with ofFile (a name in the folder), only that file's own.
-void RemoveStaleTemporaryFiles(const std::string& folder, const std::string& ofFile = std::string());
+// Moves what is under the name to that series: anything there (a folder too), or with
+// onlyAFile only a plain file (else EISDIR or EEXIST). Answers the new path or "".
+std::string SetFileAside(const HeldName& at, bool onlyAFile, const FileHooks& hooks = {});
+// Writes the bytes, synced, under a name of that series; the file under the name is not
+// touched. Answers the new path or "".
+std::string WriteFileAside(const HeldName& at, const void* data, size_t size, const FileHooks& hooks = {});
+// Removes the temporary files an interrupted atomic write left in a held folder: every one,
+// or, with ofFile (a name in the folder), only that file's own.
+void RemoveStaleTemporaryFiles(const HeldFolder& folder, const std::string& ofFile = std::string());

@@ -7,17 +7,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace
 {
-// Who may have put another file where the run's file was, in words.
-constexpr const char* kOthersWrote =
-    "another drive may be in its place, or a sync tool or another copy of the game wrote it";
-constexpr const char* kOthersMade =
-    "another drive may be in its place, or a sync tool or another copy of the game made it";
-constexpr const char* kDriveGone = "the drive it is on may have gone away";
+// Who may have put another file where the run's file was, in words. The folder is held, so
+// no other drive can stand in its place: another hand wrote there.
+constexpr const char* kOthersWrote = "a sync tool or another copy of the game may have written it";
+constexpr const char* kOthersMade = "a sync tool or another copy of the game may have made it";
 
 // What holds a place, as a noun with its article: "a folder", "a pipe", ...; "" for what has
 // no everyday name (a socket).
@@ -34,12 +31,13 @@ std::string KindOf(mode_t mode)
     return std::string();
 }
 
-// Whether the file at path is the one the run knows: the same file (opened, never followed
-// through a link, never waited on) and the same bytes. False with errno set when it could not
-// be opened or read to tell, else with errno 0.
-bool HoldsTheKnownFile(const std::string& path, const FileIdentity& identity, const std::vector<uint8_t>& bytes)
+// Whether the plain file under the name in the held folder holds exactly the bytes. It is
+// opened relative to the folder, never through a link, never waited on. False with errno set
+// when it could not be opened or read to tell, else with errno 0.
+bool HoldsTheBytes(const HeldName& at, const std::vector<uint8_t>& bytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int fd =
+        ::openat(at.folder->Fd(), at.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat st{};
@@ -47,7 +45,7 @@ bool HoldsTheKnownFile(const std::string& path, const FileIdentity& identity, co
     int error = 0;
     if (::fstat(fd, &st) != 0)
         error = errno;
-    else if (IdentityOf(st) == identity)
+    else if (S_ISREG(st.st_mode))
     {
         // One byte more than the run knows tells a file that grew.
         std::vector<uint8_t> now(bytes.size() + 1);
@@ -62,51 +60,6 @@ bool HoldsTheKnownFile(const std::string& path, const FileIdentity& identity, co
     return same;
 }
 } // namespace
-
-FileIdentity IdentityOf(const struct stat& st)
-{
-    FileIdentity id;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.type = st.st_mode & S_IFMT;
-    id.size = st.st_size;
-    id.modified = st.st_mtim;
-    return id;
-}
-
-bool operator==(const FileIdentity& a, const FileIdentity& b)
-{
-    return a.device == b.device && a.inode == b.inode && a.type == b.type && a.size == b.size &&
-           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
-}
-
-bool FolderIdentityOf(const std::string& path, FolderIdentity& identity)
-{
-    struct statx st{};
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0)
-        return false;
-    if (!S_ISDIR(st.stx_mode))
-    {
-        errno = ENOTDIR;
-        return false;
-    }
-    identity = FolderIdentity();
-    identity.device = makedev(st.stx_dev_major, st.stx_dev_minor);
-    identity.inode = st.stx_ino;
-    identity.madeKnown = (st.stx_mask & STATX_BTIME) != 0;
-    if (identity.madeKnown)
-    {
-        identity.madeSeconds = st.stx_btime.tv_sec;
-        identity.madeNanoseconds = st.stx_btime.tv_nsec;
-    }
-    return true;
-}
-
-bool operator==(const FolderIdentity& a, const FolderIdentity& b)
-{
-    return a.device == b.device && a.inode == b.inode && a.madeKnown == b.madeKnown &&
-           a.madeSeconds == b.madeSeconds && a.madeNanoseconds == b.madeNanoseconds;
-}
 
 std::string WhatIsThere(mode_t mode, bool folder)
 {
@@ -132,6 +85,19 @@ std::string FailedLookWords(const std::string& path, const PathEnd& end)
     return words;
 }
 
+
+void StoredNames::Begin(std::shared_ptr<const HeldFolder> home)
+{
+    mNames.clear();
+    mHome = std::move(home);
+}
+
+void StoredNames::Clear()
+{
+    mNames.clear();
+    mHome.reset();
+}
+
 StoredNames::Name& StoredNames::NameOf(const std::string& path, const FileHooks& hooks)
 {
     auto [it, fresh] = mNames.try_emplace(path);
@@ -146,10 +112,23 @@ StoredNames::Name& StoredNames::NameOf(const std::string& path, const FileHooks&
         start.error = errno;
         return name;
     }
-    start.known = true;
     start.viaLink = end.viaLink;
     start.toFile = end.exists && S_ISREG(end.mode);
-    start.folderThere = FolderIdentityOf(FolderOfFile(end.path), start.folder);
+    // The folder where the links end is held from now on: without links, the service's own,
+    // held since its start.
+    const std::string folderPath = FolderOfFile(end.path);
+    if (!end.viaLink)
+        start.folder = mHome;
+    else if (auto held = std::make_shared<HeldFolder>(); held->Hold(folderPath))
+        start.folder = std::move(held);
+    else if (errno != ENOENT && errno != ENOTDIR)
+    {
+        start.error = errno;
+        start.why = "it is a link to " + end.path + ", whose folder could not be held open: " + std::strerror(errno);
+        errno = start.error;
+        return name;
+    }
+    start.known = true;
     // Nothing there: the run has nothing to read, and makes the file there once.
     if (!end.exists)
     {
@@ -159,8 +138,8 @@ StoredNames::Name& StoredNames::NameOf(const std::string& path, const FileHooks&
     // A write through the link that was killed halfway left its temporary file beside the file the
     // link leads to: there only that file's own are the game's (the folder's own are removed at
     // the service's start).
-    if (start.viaLink && start.toFile)
-        RemoveStaleTemporaryFiles(FolderOfFile(end.path), FileNameOfPath(end.path));
+    if (start.viaLink && start.toFile && start.folder)
+        RemoveStaleTemporaryFiles(*start.folder, FileNameOfPath(end.path));
     return name;
 }
 
@@ -185,20 +164,19 @@ void StoredNames::ReadNothing(const std::string& path)
     Settle(path, std::move(known));
 }
 
-void StoredNames::ReadFile(const std::string& path, const struct stat& opened, const uint8_t* data, size_t size)
+void StoredNames::ReadFile(const std::string& path, const uint8_t* data, size_t size)
 {
     Known known;
     known.what = Known::What::File;
-    known.identity = IdentityOf(opened);
     known.bytes.assign(data, data + size);
     Settle(path, std::move(known));
 }
 
-void StoredNames::ReadNoFile(const std::string& path, const struct stat& opened)
+void StoredNames::ReadNoFile(const std::string& path, mode_t mode)
 {
     Known known;
     known.what = Known::What::NoFile;
-    known.identity = IdentityOf(opened);
+    known.kind = mode & S_IFMT;
     Settle(path, std::move(known));
 }
 
@@ -209,11 +187,12 @@ void StoredNames::ReadFailed(const std::string& path)
     Settle(path, std::move(known));
 }
 
-bool StoredNames::FollowForChange(const std::string& path, Change change, PathEnd& end, std::string& words,
+bool StoredNames::FollowForChange(const std::string& path, Change change, HeldName& at, std::string& words,
                                   const FileHooks& hooks)
 {
     const Name& name = NameOf(path, hooks);
     const Start& start = name.start;
+    PathEnd end;
     if (!FollowLinks(path, end, hooks))
     {
         words = FailedLookWords(path, end);
@@ -241,79 +220,89 @@ bool StoredNames::FollowForChange(const std::string& path, Change change, PathEn
         words = end.exists ? link + ", which led to no file when the game started" : "it is " + LinkToNoFileWords(end, false);
         return false;
     }
-
-    // The folder found at start: a drive unmounted since leaves an empty mount point under the
-    // same path, and another drive may stand in its place, even with the old one's numbers. What
-    // the folder is tells most of them apart; the file's own check below tells the rest.
-    const std::string folderPath = FolderOfFile(end.path);
-    FolderIdentity folder;
-    const int looked = FolderIdentityOf(folderPath, folder) ? 0 : errno;
-    if (!start.folderThere || looked != 0 || !(folder == start.folder))
+    if (!end.viaLink && start.viaLink)
     {
-        const bool gone = start.folderThere && (looked == ENOENT || looked == ENOTDIR);
-        if (end.viaLink)
-            words = link + (gone ? ", whose folder has gone since the game started: "
-                                 : ", in a folder that is not the one it was in when the game started: ") +
-                    kDriveGone;
-        else if (start.viaLink)
-            words = "it is no longer the link it was when the game started";
-        else if (gone)
-            words = "its folder " + folderPath + " has gone since the game started: " + kDriveGone;
-        else
-            words = "its folder " + folderPath + " is not the one it was in when the game started: " + kDriveGone;
-        errno = EPERM;
+        words = "it is no longer the link it was when the game started";
         return false;
     }
 
-    // The file the run knows there, and nothing else.
+    // Only into the folder held since the first look, and only while the path leads there: a
+    // drive unmounted since leaves an empty mount point under the path, another drive or folder
+    // may stand there, or the folder may have been moved or removed. The held folder's numbers
+    // are given to no other while it is held.
+    const std::string folderPath = FolderOfFile(end.path);
+    int error = 0;
+    if (!start.folder || !start.folder->IsAt(folderPath, error))
+    {
+        std::string how;
+        if (start.folder && start.folder->Removed())
+            how = " was removed during the run";
+        else if (error == ENOENT || error == ENOTDIR)
+            how = " has gone since the game started";
+        else if (error != 0)
+            how = std::string(" could not be looked at: ") + std::strerror(error);
+        if (how.empty())
+            words = end.viaLink ? link + ", in another folder than the one it led into when the game started"
+                                : "its folder " + folderPath + " is not the folder the game found there at start";
+        else
+            words = end.viaLink ? link + ", whose folder" + how : "its folder " + folderPath + how;
+        errno = EPERM;
+        return false;
+    }
+    at = HeldName{start.folder.get(), folderPath, FileNameOfPath(end.path)};
+
+    // What stands under the name in the held folder now, told by what it holds.
     const Known& known = name.known;
     const std::string it = end.viaLink ? link + ", which" : std::string("it");
-    const std::string where = end.viaLink ? link + ", where" : std::string();
+    struct stat st{};
+    const bool there = ::fstatat(at.folder->Fd(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!there && errno != ENOENT)
+    {
+        words = it + " could not be looked at: " + std::strerror(errno);
+        return false;
+    }
     const char* how = known.wrote ? "saved" : "read";
     switch (known.what)
     {
     case Known::What::Nothing:
-        if (!end.exists)
+        if (!there)
             return true;
         if (end.viaLink)
-            words = where + " a file has appeared since the game found none there, and it is left as it is: ";
+            words = link + ", where a file has appeared since the game found none there, and it is left as it is: ";
         else
-            words = (KindOf(end.mode).empty() ? std::string("something") : KindOf(end.mode)) +
+            words = (KindOf(st.st_mode).empty() ? std::string("something") : KindOf(st.st_mode)) +
                     " has appeared under its name since the game found none there, and it is left as it is: ";
         words += kOthersMade;
         break;
     case Known::What::File:
     {
-        // What is no plain file is not opened to tell: a device's driver may act on it.
-        const bool plainFile = end.exists && S_ISREG(end.mode);
-        if (plainFile && HoldsTheKnownFile(end.path, known.identity, known.bytes))
+        // Nothing there: the player removed the file, and the change makes it again. What is no
+        // plain file is not opened to tell: a device's driver may act on it.
+        if (!there)
             return true;
-        const int error = plainFile ? errno : 0;
-        if (!end.exists)
-            words = (end.viaLink ? where + " the file" : std::string("the file")) + " the game " + how +
-                    " is gone: " + kDriveGone;
-        else if (error != 0)
+        const bool plainFile = S_ISREG(st.st_mode);
+        if (plainFile && HoldsTheBytes(at, known.bytes))
+            return true;
+        const int unread = plainFile ? errno : 0;
+        if (unread != 0)
             words = it + " could not be read to tell that it is the file the game " + how +
-                    ", and it is left as it is: " + std::strerror(error);
+                    ", and it is left as it is: " + std::strerror(unread);
         else
             words = it + " has changed since the game " + how + " it, and it is left as it is: " + kOthersWrote;
         break;
     }
     case Known::What::NoFile:
-    {
-        // Only moved aside whole: the run never read it as a file, so nothing may replace it.
-        struct stat st{};
-        const bool same = end.exists && ::lstat(end.path.c_str(), &st) == 0 && IdentityOf(st) == known.identity;
-        if (same && change == Change::MoveAside)
+        // Only moved aside whole, and only while it is still of the kind the run found: the run
+        // never read it as a file, so nothing may replace it. Once it is gone, the name is free.
+        if (!there)
             return true;
-        if (!end.exists)
-            words = (end.viaLink ? where + " what" : std::string("what")) + " the game found is gone: " + kDriveGone;
-        else if (!same)
+        if ((st.st_mode & S_IFMT) != known.kind)
             words = it + " has changed since the game found it there, and it is left as it is: " + kOthersWrote;
+        else if (change == Change::MoveAside)
+            return true;
         else
             words = it + " was not read as a file, and it is left as it is";
         break;
-    }
     case Known::What::Unread:
         words = it + (known.readFailed ? " could not be read when the game started" : " has not been read by the game") +
                 ", and it is left as it is";
@@ -324,17 +313,17 @@ bool StoredNames::FollowForChange(const std::string& path, Change change, PathEn
 }
 
 bool StoredNames::ChangeStored(const std::string& path, Change change, const FileHooks& hooks, std::string* why,
-                               const std::function<bool(const PathEnd&)>& make)
+                               const std::function<bool(const HeldName&)>& make)
 {
-    PathEnd end;
+    HeldName at;
     std::string words;
-    if (FollowForChange(path, change, end, words, hooks))
+    if (FollowForChange(path, change, at, words, hooks))
     {
-        if ((!hooks.change || hooks.change()) && make(end))
+        if ((!hooks.change || hooks.change()) && make(at))
             return true;
         words = std::strerror(errno);
-        if (end.viaLink)
-            words = FolderOfFile(end.path) + ", where its link leads, could not be written: " + words;
+        if (at.folder != mHome.get())
+            words = at.folderPath + ", where its link leads, could not be written: " + words;
     }
     if (why != nullptr)
     {
@@ -348,15 +337,14 @@ bool StoredNames::ChangeStored(const std::string& path, Change change, const Fil
 bool StoredNames::Write(const std::string& path, const void* data, size_t size, const FileHooks& hooks,
                         std::string* why)
 {
-    struct stat made{};
     if (!ChangeStored(path, Change::Write, hooks, why,
-                      [&](const PathEnd& end) { return WriteFileAtomically(end, data, size, hooks, &made); }))
+                      [&](const HeldName& at) { return WriteFileAtomically(at, data, size, hooks); }))
         return false;
     Known& known = mNames[path].known;
+    known = Known();
     known.what = Known::What::File;
     known.settled = true;
     known.wrote = true;
-    known.identity = IdentityOf(made);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     known.bytes.assign(bytes, bytes + size);
     return true;
@@ -365,8 +353,10 @@ bool StoredNames::Write(const std::string& path, const void* data, size_t size, 
 std::string StoredNames::MoveAside(const std::string& path, const FileHooks& hooks, std::string* why)
 {
     std::string kept;
-    if (!ChangeStored(path, Change::MoveAside, hooks, why,
-                      [&](const PathEnd& end) { return !(kept = SetFileAside(end, hooks)).empty(); }))
+    // Through a link only a plain file is moved: whatever else a link leads to is the player's.
+    if (!ChangeStored(path, Change::MoveAside, hooks, why, [&](const HeldName& at) {
+            return !(kept = SetFileAside(at, at.folder != mHome.get(), hooks)).empty();
+        }))
         return std::string();
     Known& known = mNames[path].known;
     known = Known();
@@ -380,6 +370,14 @@ std::string StoredNames::KeepCopy(const std::string& path, const void* data, siz
 {
     std::string kept;
     ChangeStored(path, Change::KeepCopy, hooks, why,
-                 [&](const PathEnd& end) { return !(kept = WriteFileAside(end, data, size, hooks)).empty(); });
+                 [&](const HeldName& at) { return !(kept = WriteFileAside(at, data, size, hooks)).empty(); });
     return kept;
+}
+
+bool StoredNames::RefusedForTheRun(const std::string& path, const FileHooks& hooks)
+{
+    const Name& name = NameOf(path, hooks);
+    const Start& start = name.start;
+    return !start.known || (start.viaLink && !start.toFile) || name.known.readFailed ||
+           (start.folder && start.folder->Removed());
 }

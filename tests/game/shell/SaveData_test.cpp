@@ -1187,8 +1187,8 @@ TEST_F(SaveDataTest, WhatTheSaveHoldsComesFromTheFileOpened)
 // A save through a link lands only in the folder where the link's file was found at start. A
 // drive unmounted while the game runs leaves an empty mount point under the same path (here the
 // folder is renamed away and an empty one made under its name), and another drive may stand in
-// its place: the save is refused and said, naming where the link leads and that its drive may
-// have gone away, and nothing is made there. With the folder back, saves land again, and the
+// its place: the save is refused and said, naming where the link leads and that it is another
+// folder now, and nothing is made there. With the folder back, saves land again, and the
 // next start reads them.
 TEST_F(SaveDataTest, ASaveThroughALinkLandsOnlyInTheFolderItLedIntoAtStart)
 {
@@ -1223,8 +1223,7 @@ TEST_F(SaveDataTest, ASaveThroughALinkLandsOnlyInTheFolderItLedIntoAtStart)
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(Says(said, "The game could not be saved to " + name + " (it is a link to " +
                                    (synced / "Tollivan.sav").string() +
-                                   ", in a folder that is not the one it was in when the game started: the drive it "
-                                   "is on may have gone away)"))
+                                   ", in another folder than the one it led into when the game started)"))
             << said;
         EXPECT_EQ(tvtest::Snapshot(synced), before);
         EXPECT_EQ(ReadBytes(away / "Tollivan.sav"), file);
@@ -1285,8 +1284,8 @@ TEST_F(SaveDataTest, ASaveNeverReplacesAFileThatChangedSinceTheGameReadIt)
         EXPECT_FALSE(s.Write(name));
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(Says(said, "The game could not be saved to " + name +
-                                 " (it has changed since the game saved it, and it is left as it is: another drive may "
-                                 "be in its place, or a sync tool or another copy of the game wrote it)"),
+                                 " (it has changed since the game saved it, and it is left as it is: a sync tool or "
+                                 "another copy of the game may have written it)"),
                   save != 1)
             << save << ": " << said;
         EXPECT_EQ(ReadBytes(folder / "Data.sav"), other);

@@ -1,4 +1,5 @@
 #include "host/gameservice/GameService.h"
+#include "KelpoBase/core/HeldFolder.h"
 #include "host/gameservice/GameServiceFiles.h"
 
 #include <gtest/gtest.h>
@@ -494,17 +495,17 @@ TEST_F(GameServiceTest, SettingAsideNeverReplacesANameTakenBetweenTries)
     };
 
     WriteText(file, "damaged");
-    PathEnd end;
-    ASSERT_TRUE(FollowLinks(file.string(), end));
-    EXPECT_EQ(SetFileAside(end, rival), (folder / "Data.sav.bad2").string());
+    HeldFolder held;
+    ASSERT_TRUE(held.Hold(folder.string()));
+    const HeldName at{&held, folder.string(), "Data.sav"};
+    EXPECT_EQ(SetFileAside(at, true, rival), (folder / "Data.sav.bad2").string());
     EXPECT_EQ(ReadText(first), "kept earlier");
     EXPECT_EQ(ReadText(folder / "Data.sav.bad2"), "damaged");
     EXPECT_FALSE(fs::exists(file));
 
     fs::remove(first);
     WriteText(file, "short");
-    ASSERT_TRUE(FollowLinks(file.string(), end));
-    EXPECT_EQ(WriteFileAside(end, "short", 5, rival), (folder / "Data.sav.bad3").string());
+    EXPECT_EQ(WriteFileAside(at, "short", 5, rival), (folder / "Data.sav.bad3").string());
     EXPECT_EQ(ReadText(first), "kept earlier");
     EXPECT_EQ(ReadText(folder / "Data.sav.bad2"), "damaged");
     EXPECT_EQ(ReadText(folder / "Data.sav.bad3"), "short");
@@ -1092,8 +1093,7 @@ TEST_F(GameServiceTest, AChangeThroughALinkLandsOnlyInTheFolderItLedIntoAtStart)
     const std::string kept = tvtest::Snapshot(away);
     const auto gone = [&](const std::string& file) {
         return "it is a link to " + (synced / file).string() +
-               ", in a folder that is not the one it was in when the game started: the drive it is on may have gone "
-               "away";
+               ", in another folder than the one it led into when the game started";
     };
     std::string why;
     EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
@@ -1157,8 +1157,9 @@ TEST_F(GameServiceTest, AChangeThroughALinkLandsOnlyInTheFolderItLedIntoAtStart)
 }
 
 // The same with a real drive, where the tests can make one: a file system mounted on a folder in
-// a mount namespace of the test's own, unmounted while the service runs. Nothing the run stores
-// reaches the bare mount point.
+// a mount namespace of the test's own. While the run holds the drive's folder, it cannot be
+// unmounted plainly; pulled out (unmounted lazily) it stays alive for the run, and nothing the
+// run stores reaches the bare mount point.
 TEST_F(GameServiceTest, NothingReachesTheMountPointOfADriveUnmountedDuringTheRun)
 {
     const fs::path drive = tvtest::WorkFolder() / "drive";
@@ -1178,32 +1179,39 @@ TEST_F(GameServiceTest, NothingReachesTheMountPointOfADriveUnmountedDuringTheRun
         Restart();
         std::vector<uint8_t> bytes;
         ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::Read);
-        ASSERT_TRUE(mounts.Unmount(drive));
+        EXPECT_FALSE(mounts.Unmount(drive));
+        EXPECT_EQ(errno, EBUSY);
+        ASSERT_TRUE(mounts.UnmountLazily(drive));
         std::string why;
         GameServiceSetAchievement("ACH_DONT_JUMP");
         EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newer", 5, &why));
-        EXPECT_NE(why.find("may have gone away"), std::string::npos) << why;
+        EXPECT_EQ(why, "it is a link to " + (drive / "Tollivan.sav").string() +
+                           ", in another folder than the one it led into when the game started");
         EXPECT_FALSE(GameServiceStoreStats());
         EXPECT_TRUE(fs::is_empty(drive));
+        GameServiceShutdown();
     }
     EXPECT_TRUE(fs::is_empty(drive));
     for (const char* name : {"Data.sav", "GameService.stats"})
         fs::remove(folder / name);
+    Restart();
 }
 
-// A change to a stored file replaces only the file the run read or last wrote under that name,
-// and makes one only where the run found none. Another copy of the game, a sync tool or the
-// player may put a file there during the run, or write the file anew, even with the same size
-// and time: each write, move aside and copy kept is refused, says why and names what is there,
-// and that stays byte for byte; so is each store over the statistics file. The run's own writes
-// in a row land, a write after the run moved a file aside itself lands, and so does a write
-// over the run's file whose mode alone was changed.
+// A change to a stored file replaces only the bytes the run read or last wrote under that name,
+// and makes the file where nothing is. Another copy of the game, a sync tool or the player may
+// put another file there during the run, or write the file anew, even with the same size and
+// time: each write, move aside and copy kept is refused, says why and names what is there, and
+// that stays byte for byte; so is each store over the statistics file. What is told is what the
+// file holds, never its numbers or times: the very bytes put back (a backup copy, or the same
+// bytes touched) are replaced, and a file removed during the run is made again. The run's own
+// writes in a row land, a write after the run moved a file aside itself lands, and so does a
+// write over the run's file whose mode alone was changed.
 TEST_F(GameServiceTest, AChangeReplacesOnlyTheFileTheRunReadOrWrote)
 {
     const fs::path synced = tvtest::WorkFolder() / "synced";
     const std::string saved(3670, 's');
     const std::string other(3670, 'o'); // another save, of the same size
-    const std::string others = "another drive may be in its place, or a sync tool or another copy of the game";
+    const std::string others = "a sync tool or another copy of the game may have";
     const struct
     {
         const char* what;
@@ -1211,30 +1219,25 @@ TEST_F(GameServiceTest, AChangeReplacesOnlyTheFileTheRunReadOrWrote)
         bool fileAtStart; // the run finds the file, and reads it
         bool saveFirst;   // the run saves once before the change
         std::function<void(const fs::path& file)> meanwhile;
-        std::string says; // "<it>" stands for how the refusal names the file
+        std::string says; // "" when the write lands; "<it>" stands for how the refusal names the file
     } rows[] = {
         {"another file renamed over it, of the same size and time", false, true, false,
          [&](const fs::path& file) { RenameOver(file, other); },
-         "<it> has changed since the game read it, and it is left as it is: " + others + " wrote it"},
+         "<it> has changed since the game read it, and it is left as it is: " + others + " written it"},
         {"another file renamed over the file a link leads to", true, true, true,
          [&](const fs::path& file) { RenameOver(file, other); },
-         "<it> has changed since the game saved it, and it is left as it is: " + others + " wrote it"},
+         "<it> has changed since the game saved it, and it is left as it is: " + others + " written it"},
         {"the file written anew with more bytes", false, true, true,
          [&](const fs::path& file) { RewriteInPlace(file, saved + "more", false); },
-         "<it> has changed since the game saved it, and it is left as it is: " + others + " wrote it"},
+         "<it> has changed since the game saved it, and it is left as it is: " + others + " written it"},
         {"the file a link leads to written anew, of the same size and time", true, true, false,
          [&](const fs::path& file) { RewriteInPlace(file, other, true); },
-         "<it> has changed since the game read it, and it is left as it is: " + others + " wrote it"},
-        {"the same bytes written anew, at a new time", false, true, false,
-         [&](const fs::path& file) { SetModified(file, timespec{ModifiedOf(file).tv_sec + 1, 0}); },
-         "<it> has changed since the game read it, and it is left as it is: " + others + " wrote it"},
-        {"the file gone", false, true, false, [](const fs::path& file) { fs::remove(file); },
-         "the file the game read is gone: the drive it is on may have gone away"},
-        {"the file a link leads to gone", true, true, true, [](const fs::path& file) { fs::remove(file); },
-         "<link>, where the file the game saved is gone: the drive it is on may have gone away"},
+         "<it> has changed since the game read it, and it is left as it is: " + others + " written it"},
         {"a file where the run found none", false, false, false, [&](const fs::path& file) { WriteText(file, other); },
          "a file has appeared under its name since the game found none there, and it is left as it is: " + others +
              " made it"},
+        {"a file where the run found none, through a link", true, false, false,
+         [&](const fs::path& file) { WriteText(file, other); }, "<link>, which led to no file when the game started"},
         {"the name a link now, to a file", false, true, false,
          [&](const fs::path& file) {
              WriteText(synced / "elsewhere.sav", other);
@@ -1242,11 +1245,22 @@ TEST_F(GameServiceTest, AChangeReplacesOnlyTheFileTheRunReadOrWrote)
              fs::create_symlink(synced / "elsewhere.sav", file);
          },
          "it is now a link to <synced>/elsewhere.sav, put there since the game started"},
-        {"the save folder gone", false, true, false, [](const fs::path& file) { fs::remove_all(file.parent_path()); },
-         "its folder <folder> has gone since the game started: the drive it is on may have gone away"},
-        {"the folder of the file a link leads to gone", true, true, false,
-         [](const fs::path& file) { fs::remove_all(file.parent_path()); },
-         "<link>, whose folder has gone since the game started: the drive it is on may have gone away"},
+        {"the save folder removed", false, true, false, [](const fs::path& file) { fs::remove_all(file.parent_path()); },
+         "its folder <folder> was removed during the run"},
+        {"the folder of the file a link leads to removed", true, true, false,
+         [](const fs::path& file) { fs::remove_all(file.parent_path()); }, "<link>, whose folder was removed during the run"},
+        // What lands: the bytes the run knows, wherever they came from, and nothing at all.
+        {"the very bytes the run read renamed over it, at another time", false, true, false,
+         [&](const fs::path& file) {
+             RenameOver(file, saved);
+             SetModified(file, timespec{ModifiedOf(file).tv_sec + 7, 0});
+         },
+         ""},
+        {"the bytes the run saved touched, through a link", true, true, true,
+         [&](const fs::path& file) { SetModified(file, timespec{ModifiedOf(file).tv_sec + 1, 0}); }, ""},
+        {"the file removed", false, true, false, [](const fs::path& file) { fs::remove(file); }, ""},
+        {"the file a link leads to removed after a save", true, true, true, [](const fs::path& file) { fs::remove(file); },
+         ""},
     };
     for (const auto& row : rows)
     {
@@ -1268,7 +1282,7 @@ TEST_F(GameServiceTest, AChangeReplacesOnlyTheFileTheRunReadOrWrote)
         }
         else
         {
-            ASSERT_EQ(GameServiceEntryAt("Data.sav"), GameServiceEntry::None);
+            ASSERT_NE(GameServiceEntryAt("Data.sav"), GameServiceEntry::File);
         }
         if (row.saveFirst)
         {
@@ -1279,6 +1293,16 @@ TEST_F(GameServiceTest, AChangeReplacesOnlyTheFileTheRunReadOrWrote)
         // what the run knows of the file.
         GameServiceFileReadWhole("Data.sav", bytes, 1 << 16);
 
+        if (row.says.empty())
+        {
+            std::string why;
+            EXPECT_TRUE(GameServiceFileWrite("Data.sav", "newer", 5, &why)) << why;
+            EXPECT_EQ(ReadText(file), "newer");
+            EXPECT_EQ(fs::is_symlink(folder / "Data.sav"), row.viaLink);
+            EXPECT_TRUE(GameServiceFileWrite("Data.sav", "newest", 6));
+            EXPECT_EQ(ReadText(file), "newest");
+            continue;
+        }
         std::string says = row.says;
         const auto put = [&says](const std::string& mark, const std::string& with) {
             if (const size_t at = says.find(mark); at != std::string::npos)
@@ -1306,7 +1330,7 @@ TEST_F(GameServiceTest, AChangeReplacesOnlyTheFileTheRunReadOrWrote)
     EXPECT_FALSE(GameServiceStoreStats());
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("could not write " + (folder / "GameService.stats").string() +
-                        " (it has changed since the game saved it, and it is left as it is: " + others + " wrote it)"),
+                        " (it has changed since the game saved it, and it is left as it is: " + others + " written it)"),
               std::string::npos)
         << said;
     EXPECT_EQ(tvtest::Snapshot(folder), before);
@@ -1340,13 +1364,44 @@ TEST_F(GameServiceTest, AChangeReplacesOnlyTheFileTheRunReadOrWrote)
     EXPECT_EQ(ReadText(folder / "Data.sav.bad2"), "third");
 }
 
+// A file under the name that the game may not read (the player took its read permission away
+// during the run) cannot be told from another: no change replaces or moves it, and the refusal
+// says why; readable again, the run's file is replaced. Root reads any file, so this runs as
+// the user nobody.
+TEST_F(GameServiceTest, AFileThatCannotBeReadToTellIsLeftAsItIs)
+{
+    if (!tvtest::RunningAsNobody() && ::geteuid() == 0)
+    {
+        const tvtest::NobodyRun run = tvtest::RunCurrentTestAsNobody();
+        if (run.outcome == tvtest::NobodyRun::Outcome::CannotRun)
+            GTEST_SKIP() << "could not be tried as the user nobody:\n" << run.output;
+        EXPECT_EQ(run.outcome, tvtest::NobodyRun::Outcome::Passed) << run.output;
+        return;
+    }
+    if (tvtest::RunningAsNobody())
+        tvtest::SayRunningAsNobody("a file made unreadable during the run");
+    WriteText(folder / "Data.sav", "saved");
+    Restart();
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::Read);
+    fs::permissions(folder / "Data.sav", fs::perms::none);
+    const std::string before = tvtest::Snapshot(folder);
+    EXPECT_EQ(WhyEveryChangeToTheSaveIsRefused(), "it could not be read to tell that it is the file the game read, "
+                                                  "and it is left as it is: " +
+                                                      std::string(std::strerror(EACCES)));
+    EXPECT_EQ(tvtest::Snapshot(folder), before);
+    fs::permissions(folder / "Data.sav", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(GameServiceFileWrite("Data.sav", "newer", 5));
+    EXPECT_EQ(ReadText(folder / "Data.sav"), "newer");
+}
+
 // A folder removed and made again may take the old one's inode number (as it often does on
-// ext4); it is not the folder found at start all the same, nor is what stands in it the file the
-// run read. A save into it is refused, whether a file of its own (of the same size and time)
-// stands under the name or none, and what is there stays as it is: the save folder itself, or
-// the folder a link leads into. What is no file put under the save's own name during the run (a
-// folder, a pipe, a device) is not the file the run read either: nothing there is replaced or
-// moved, and a pipe is never waited on.
+// ext4), but not while the run holds the old one: it is not the folder found at start, and no
+// save of the run lands in it, whether a file of its own (of the same size and time) stands
+// under the name or none; what is there stays as it is: the save folder itself, or the folder a
+// link leads into. What is no file put under the save's own name during the run (a folder, a
+// pipe, a device) is not the file the run read either: nothing there is replaced or moved, and
+// a pipe is never waited on.
 TEST_F(GameServiceTest, AFolderMadeAgainOrWhatIsNoFileUnderTheNameGetsNothing)
 {
     const fs::path synced = tvtest::WorkFolder() / "synced";
@@ -1372,27 +1427,20 @@ TEST_F(GameServiceTest, AFolderMadeAgainOrWhatIsNoFileUnderTheNameGetsNothing)
 
             const timespec was = ModifiedOf(file);
             const tvtest::FolderNumbers numbers = tvtest::NumbersOf(place);
-            tvtest::WaitUntilMadeLaterThan(place);
             fs::remove_all(place);
             fs::create_directories(place);
+            EXPECT_NE(tvtest::NumbersOf(place), numbers) << "a held folder's numbers were given to another";
             if (ownFile)
             {
                 WriteText(file, other);
                 SetModified(file, was);
             }
-            // The folder is told from the old one by when it was made, where the file system keeps
-            // that, or by its numbers; else the file by its bytes, or by not being there.
-            const std::string link = "it is a link to " + file.string();
-            std::string says = (viaLink ? link + ", in a folder that" : "its folder " + folder.string()) +
-                               " is not the one it was in when the game started: the drive it is on may have gone away";
-            if (tvtest::NumbersOf(place) == numbers && !tvtest::KeepsWhenMade(place))
-                says = ownFile ? (viaLink ? link + ", which" : std::string("it")) +
-                                     " has changed since the game read it, and it is left as it is: another drive may be "
-                                     "in its place, or a sync tool or another copy of the game wrote it"
-                               : (viaLink ? link + ", where the file" : std::string("the file")) +
-                                     " the game read is gone: the drive it is on may have gone away";
+            const std::string says = (viaLink ? "it is a link to " + file.string() + ", whose folder"
+                                              : "its folder " + folder.string()) +
+                                     " was removed during the run";
             const std::string before = tvtest::Snapshot(folder) + tvtest::Snapshot(synced);
             EXPECT_EQ(WhyEveryChangeToTheSaveIsRefused(), says);
+            EXPECT_TRUE(GameServiceFileRefusedForTheRun("Data.sav"));
             EXPECT_EQ(tvtest::Snapshot(folder) + tvtest::Snapshot(synced), before);
         }
 
@@ -1416,8 +1464,9 @@ TEST_F(GameServiceTest, AFolderMadeAgainOrWhatIsNoFileUnderTheNameGetsNothing)
         tvtest::PipeWatchdog watchdog(tvtest::PipesIn({folder}));
         OpenWatch opens(folder / "Data.sav");
         EXPECT_EQ(WhyEveryChangeToTheSaveIsRefused(),
-                  "it has changed since the game read it, and it is left as it is: another drive may be in its place, "
-                  "or a sync tool or another copy of the game wrote it");
+                  "it has changed since the game read it, and it is left as it is: a sync tool or another copy of the "
+                  "game may have written it");
+        EXPECT_FALSE(GameServiceFileRefusedForTheRun("Data.sav"));
         EXPECT_FALSE(opens.Opened()) << "what is there was opened";
         EXPECT_FALSE(watchdog.Stop()) << "a change waited on the pipe";
         EXPECT_EQ(tvtest::Snapshot(folder), before);
@@ -1460,13 +1509,15 @@ TEST_F(GameServiceTest, AStartThatCouldNotLookAtTheNameKnowsNothingOfIt)
     EXPECT_EQ(ReadText(folder / "Data.sav"), "saved");
 }
 
-// Another drive in the old one's place may take its numbers: a new memory file system mounted
-// where one was gets the freed device number, and its folders and files made in the same order
-// get the same inode numbers. Nothing the run stores is made or replaced on it, whether it holds
-// a file of its own under the name (here of the same size and time as the old drive's) or none:
-// through a link under Data.sav, through a link under GameService.stats, and with the save
-// folder itself on the drive. Each refusal says why.
-TEST_F(GameServiceTest, AnotherDriveWithTheOldOnesNumbersGetsNothing)
+// Another drive in the old one's place: a drive the run holds a folder on cannot be unmounted
+// plainly, and pulled out (unmounted lazily) it stays alive while the run holds it, so a new
+// memory file system mounted where it was gets another device number, although it would
+// otherwise take the freed one, and its folders and files made in the same order the same inode
+// numbers. Nothing the run stores is made or replaced on it, whether it holds a file of its own
+// under the name (here of the same size and time as the old drive's) or none: through a link
+// under Data.sav, through a link under GameService.stats, and with the save folder itself on the
+// drive. Each refusal says why.
+TEST_F(GameServiceTest, AnotherDriveInTheOldOnesPlaceGetsNothing)
 {
     const fs::path drive = tvtest::WorkFolder() / "drive";
     const std::string saved(3670, 's');
@@ -1521,8 +1572,9 @@ TEST_F(GameServiceTest, AnotherDriveWithTheOldOnesNumbersGetsNothing)
                 ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 1 << 16), GameServiceReadResult::Read);
             }
 
-            tvtest::WaitUntilMadeLaterThan(file.parent_path());
-            ASSERT_TRUE(mounts.Unmount(drive));
+            EXPECT_FALSE(mounts.Unmount(drive)) << "a drive the run holds was unmounted plainly";
+            EXPECT_EQ(errno, EBUSY);
+            ASSERT_TRUE(mounts.UnmountLazily(drive));
             ASSERT_TRUE(mounts.Mount(drive));
             if (ownFile)
             {
@@ -1531,9 +1583,8 @@ TEST_F(GameServiceTest, AnotherDriveWithTheOldOnesNumbersGetsNothing)
             }
             else
                 fs::create_directories(file.parent_path());
-            const bool repeated = tvtest::NumbersOf(file.parent_path()) == numbers;
-            if (!repeated)
-                std::cout << "[   NOTE   ] the new drive did not take the old one's numbers here: tried all the same\n";
+            EXPECT_NE(tvtest::NumbersOf(file.parent_path()).device, numbers.device)
+                << "the new drive took the device number of the one the run holds";
             const std::string before = tvtest::Snapshot(drive);
 
             std::string why;
@@ -1557,22 +1608,10 @@ TEST_F(GameServiceTest, AnotherDriveWithTheOldOnesNumbersGetsNothing)
                     EXPECT_NE(said.find("were not stored"), std::string::npos) << said;
                 }
             }
-            // The folder is told from the old one by when it was made, where the file system
-            // keeps that; else by its numbers, when they did not repeat; else the file is told
-            // from the old one by its bytes, or by not being there.
-            const std::string link = "it is a link to " + file.string();
-            std::string says = (placement == FolderOnTheDrive ? "its folder " + serviceFolder.string()
-                                                              : link + ", in a folder that") +
-                               " is not the one it was in when the game started: the drive it is on may have gone away";
-            if (repeated && !tvtest::KeepsWhenMade(drive))
-            {
-                if (ownFile)
-                    says = (placement == FolderOnTheDrive ? "it" : link + ", which") +
-                           " has changed since the game read it, and it is left as it is";
-                else
-                    says = (placement == FolderOnTheDrive ? "the file" : link + ", where the file") +
-                           " the game read is gone: the drive it is on may have gone away";
-            }
+            const std::string says = placement == FolderOnTheDrive
+                                         ? "its folder " + serviceFolder.string() + " is not the folder the game found there at start"
+                                         : "it is a link to " + file.string() +
+                                               ", in another folder than the one it led into when the game started";
             EXPECT_NE(why.find(says), std::string::npos) << why;
             EXPECT_EQ(tvtest::Snapshot(drive), before);
             GameServiceShutdown();
