@@ -1223,7 +1223,8 @@ TEST_F(SaveDataTest, ASaveThroughALinkLandsOnlyInTheFolderItLedIntoAtStart)
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(Says(said, "The game could not be saved to " + name + " (it is a link to " +
                                    (synced / "Tollivan.sav").string() +
-                                   ", in another folder than the one it led into when the game started)"))
+                                   ", in another folder than the one it led into when the game started); progress will "
+                                   "not be kept unless a later save succeeds"))
             << said;
         EXPECT_EQ(tvtest::Snapshot(synced), before);
         EXPECT_EQ(ReadBytes(away / "Tollivan.sav"), file);
@@ -1252,7 +1253,19 @@ TEST_F(SaveDataTest, ASaveThroughALinkLandsOnlyInTheFolderItLedIntoAtStart)
     EXPECT_EQ(fs::file_size(synced / "Tollivan.sav"), cSaveData::kFileSizeV3);
     EXPECT_EQ(ReadBytes(synced / "Tollivan.sav.bad"), std::vector<uint8_t>{'x'});
     EXPECT_TRUE(fs::is_symlink(folder / "Data.sav"));
+
+    // The folder removed during the run: the run can never save into it again, and says so.
     fs::remove_all(synced);
+    fresh.progress[13].completed = true;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(fresh.Write(name));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Says(said, "The game could not be saved to " + name + " (it is a link to " +
+                               (synced / "Tollivan.sav").string() +
+                               ", whose folder was removed during the run); no later save of this run can succeed, so "
+                               "progress made in this run will not be kept"))
+        << said;
+    EXPECT_FALSE(fs::exists(synced));
 }
 
 // A save replaces only the file the game read or last saved: once another copy of the game (or

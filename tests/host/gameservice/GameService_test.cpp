@@ -1364,6 +1364,33 @@ TEST_F(GameServiceTest, AChangeReplacesOnlyTheFileTheRunReadOrWrote)
     EXPECT_EQ(ReadText(folder / "Data.sav.bad2"), "third");
 }
 
+// A write is made relative to the folder it checked: should the path lead elsewhere between the
+// check and the rename (the save folder moved away and another made in its place while the
+// bytes are written), the file still lands in the folder the run holds, whole, and nothing is
+// made in the other; the next write, checked anew, is refused there.
+TEST_F(GameServiceTest, AWriteLandsInTheHeldFolderWhateverThePathLeadsToMeanwhile)
+{
+    const fs::path away = folder.string() + ".away";
+    fs::remove_all(away);
+    WriteText(folder / "Data.sav", "saved");
+    Restart();
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::Read);
+    GameServiceSetMidWriteHookForTests([&] {
+        fs::rename(folder, away);
+        fs::create_directories(folder);
+    });
+    std::string why;
+    EXPECT_TRUE(GameServiceFileWrite("Data.sav", "newer", 5, &why)) << why;
+    GameServiceSetMidWriteHookForTests({});
+    EXPECT_EQ(ReadText(away / "Data.sav"), "newer");
+    EXPECT_TRUE(fs::is_empty(folder)) << tvtest::Snapshot(folder);
+    EXPECT_FALSE(GameServiceFileWrite("Data.sav", "newest", 6, &why));
+    EXPECT_EQ(why, "its folder " + folder.string() + " is not the folder the game found there at start");
+    EXPECT_TRUE(fs::is_empty(folder)) << tvtest::Snapshot(folder);
+    fs::remove_all(away);
+}
+
 // A file under the name that the game may not read (the player took its read permission away
 // during the run) cannot be told from another: no change replaces or moves it, and the refusal
 // says why; readable again, the run's file is replaced. Root reads any file, so this runs as
