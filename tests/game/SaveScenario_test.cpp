@@ -903,6 +903,109 @@ TEST(Scenario, AnotherDriveInTheOldOnesPlaceGetsNothingFromTheRun)
     EmptySaveFolder();
 }
 
+// The real program on drives whose numbers are not to be relied on, mounted in a mount
+// namespace of the test's own: a FAT stick holding the save folder, an exFAT stick holding the
+// save behind a link from the save folder, and an overlay whose lower layer holds the save
+// folder. The game saves during the run and at quit; between the saves the system forgets what
+// nobody holds (FAT and exFAT then make new numbers up) and the file's time moves, as a stamp at
+// close would. Nothing is said, and the next start reads the run's progress.
+TEST(Scenario, ARunNobodyTouchesOnAStickOrAnOverlayKeepsItsProgress)
+{
+    const std::filesystem::path zumbrel = ComputeSaveFolder().parent_path();
+    const std::filesystem::path stick = WorkFolder() / "stick";
+    const std::filesystem::path layers = WorkFolder() / "layers";
+    enum Place
+    {
+        FolderOnFat,
+        LinkOntoExFat,
+        FolderInAnOverlaysLowerLayer,
+    };
+    for (const Place place : {FolderOnFat, LinkOntoExFat, FolderInAnOverlaysLowerLayer})
+    {
+        SCOPED_TRACE(place == FolderOnFat     ? "the save folder on a FAT stick"
+                     : place == LinkOntoExFat ? "Data.sav a link onto an exFAT stick"
+                                              : "the save folder in an overlay's lower layer");
+        std::filesystem::remove_all(zumbrel);
+        std::filesystem::remove_all(stick);
+        std::filesystem::remove_all(layers);
+        std::filesystem::create_directories(zumbrel);
+        PrivateMounts mounts;
+        const DriveKind kind = place == FolderOnFat     ? DriveKind::Fat
+                               : place == LinkOntoExFat ? DriveKind::ExFat
+                                                        : DriveKind::Overlay;
+        std::string why = mounts.Made() ? WhyCannotMount(kind) : mounts.Why();
+        bool mounted = false;
+        std::filesystem::path file = ComputeSaveFolder() / "Data.sav";
+        if (why.empty() && place == FolderInAnOverlaysLowerLayer)
+        {
+            for (const char* part : {"lower/Tollivan", "upper", "work"})
+                std::filesystem::create_directories(layers / part);
+            WriteFileBytes(layers / "lower" / "Tollivan" / "Data.sav", RichSaveFile());
+            mounted = mounts.MountOverlay(layers / "lower", layers / "upper", layers / "work", zumbrel, why);
+        }
+        else if (why.empty())
+        {
+            const std::filesystem::path at = place == FolderOnFat ? zumbrel : stick;
+            std::filesystem::create_directories(at);
+            mounted = MakeImage(kind, WorkFolder() / "stick.img", why) &&
+                      mounts.MountImage(kind, WorkFolder() / "stick.img", at, why);
+            if (mounted && place == LinkOntoExFat)
+            {
+                std::filesystem::create_directories(ComputeSaveFolder());
+                file = stick / "Tollivan.sav";
+                std::filesystem::create_symlink(file, ComputeSaveFolder() / "Data.sav");
+            }
+            if (mounted)
+            {
+                std::filesystem::create_directories(ComputeSaveFolder());
+                WriteFileBytes(file, RichSaveFile());
+            }
+        }
+        if (!mounted)
+        {
+            std::cout << "[   NOTE   ] not tried: " << why << "\n";
+            continue;
+        }
+
+        std::string said;
+        {
+            ScenarioDriver d;
+            StartOverTheRichSave(d);
+            testing::internal::CaptureStderr();
+            for (const int level : {6, 7})
+            {
+                d.Game().saveData.progress[level].completed = true; // progress made in this run
+                if (level == 6)
+                    EXPECT_TRUE(d.Game().SaveGame());
+                std::string cannot;
+                EXPECT_TRUE(mounts.DropCaches(cannot)) << cannot;
+                struct stat st{};
+                ASSERT_EQ(::stat(file.c_str(), &st), 0);
+                const timespec times[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec + 2, 0}};
+                EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+                d.UndrawnFrames(3);
+            }
+            d.Stop();
+            said = testing::internal::GetCapturedStderr();
+        }
+        EXPECT_FALSE(Says(said, "could not be saved")) << said;
+        EXPECT_FALSE(Says(said, "were not stored")) << said;
+        {
+            ScenarioDriver later;
+            StartOverTheRichSave(later);
+            EXPECT_TRUE(later.Game().saveData.progress[6].completed);
+            EXPECT_TRUE(later.Game().saveData.progress[7].completed);
+            later.Stop();
+        }
+        RemoveStoredStatistics(ComputeSaveFolder());
+        std::filesystem::remove(ComputeSaveFolder() / "Data.sav");
+    }
+    std::filesystem::remove_all(stick);
+    std::filesystem::remove_all(layers);
+    std::filesystem::remove_all(zumbrel);
+    EmptySaveFolder();
+}
+
 // Print Screen in the real program over the sample tree: the frame goes into the save folder
 // under the first name that holds nothing (a link there, even one to a file outside, is passed
 // over and nothing is written through it). With the save folder's path a file, the press is

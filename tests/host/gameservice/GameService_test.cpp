@@ -1647,6 +1647,221 @@ TEST_F(GameServiceTest, AnotherDriveInTheOldOnesPlaceGetsNothing)
     ASSERT_TRUE(GameServiceInit(folder.string())); // for TearDown
 }
 
+// Real drives whose numbers are not to be relied on, mounted in a mount namespace of the test's
+// own. A run nobody touches has every save and store land on them, says nothing, and the next
+// start reads what the run saved.
+namespace
+{
+// Mounts a new drive of the kind at the folder; false, with a NOTE saying why, when it cannot
+// be made here.
+bool MountNewDrive(tvtest::PrivateMounts& mounts, tvtest::DriveKind kind, const fs::path& image, const fs::path& at)
+{
+    std::string why = mounts.Made() ? tvtest::WhyCannotMount(kind) : mounts.Why();
+    if (why.empty() && tvtest::MakeImage(kind, image, why) && (fs::create_directories(at), true) &&
+        mounts.MountImage(kind, image, at, why))
+        return true;
+    std::cout << "[   NOTE   ] not tried on " << tvtest::NameOf(kind) << ": " << why << "\n";
+    return false;
+}
+
+ino_t InodeOf(const fs::path& path)
+{
+    struct stat st{};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+}
+} // namespace
+
+// FAT and exFAT (a USB stick) make a folder's and a file's inode numbers up when they read them,
+// and make new ones once the system has forgotten them, as it does under memory pressure during
+// a long run; some of their drivers, and network shares, stamp a file's time when it is closed.
+// With the save folder on the stick, and with Data.sav a link into the stick's top folder, saves
+// and stores in a row land, the caches dropped before each (a file nobody holds gets a new
+// number, which shows the case proves something) and the file's time changed after each, as a
+// stamp at close would; nothing is said, and the next start reads the run's last save.
+TEST_F(GameServiceTest, SavesInARowLandOnADriveThatMakesItsNumbersUp)
+{
+    const fs::path stick = tvtest::WorkFolder() / "stick";
+    const fs::path image = tvtest::WorkFolder() / "stick.img";
+    for (const tvtest::DriveKind kind : {tvtest::DriveKind::Fat, tvtest::DriveKind::ExFat})
+        for (const bool folderOnTheStick : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << tvtest::NameOf(kind)
+                                            << (folderOnTheStick ? ", the save folder on it" : ", Data.sav a link onto it"));
+            GameServiceShutdown();
+            fs::remove_all(folder);
+            fs::remove_all(stick);
+            tvtest::PrivateMounts mounts;
+            if (!MountNewDrive(mounts, kind, image, stick))
+                break;
+            const fs::path serviceFolder = folderOnTheStick ? stick / "Zumbrel" / "Tollivan" : folder;
+            const fs::path file = folderOnTheStick ? serviceFolder / "Data.sav" : stick / "Tollivan.sav";
+            fs::create_directories(serviceFolder);
+            fs::create_directories(folder);
+            WriteText(file, "saved at the start");
+            WriteText(stick / "other", "nobody holds this one");
+            if (!folderOnTheStick)
+                fs::create_symlink(file, folder / "Data.sav");
+            ASSERT_TRUE(GameServiceInit(serviceFolder.string()));
+            std::vector<uint8_t> bytes;
+            ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 1 << 16), GameServiceReadResult::Read);
+
+            testing::internal::CaptureStderr();
+            bool renumbered = false;
+            for (int save = 1; save <= 3; ++save)
+            {
+                const ino_t before = InodeOf(stick / "other");
+                std::string why;
+                ASSERT_TRUE(mounts.DropCaches(why)) << why;
+                renumbered = renumbered || InodeOf(stick / "other") != before;
+                const std::string text = "save " + std::to_string(save);
+                EXPECT_TRUE(GameServiceFileWrite("Data.sav", text.data(), int32_t(text.size()), &why)) << why;
+                GameServiceSetAchievement(GameServiceAchievementTable()[size_t(save)].apiName);
+                EXPECT_TRUE(GameServiceStoreStats());
+                SetModified(file, timespec{ModifiedOf(file).tv_sec + 2 * save, 0});
+                SetModified(serviceFolder / "GameService.stats", timespec{ModifiedOf(file).tv_sec + 2 * save, 0});
+            }
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(said, "");
+            EXPECT_TRUE(renumbered) << "no number was made up anew: the case proves nothing here";
+
+            GameServiceShutdown();
+            ASSERT_TRUE(GameServiceInit(serviceFolder.string()));
+            ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 1 << 16), GameServiceReadResult::Read);
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "save 3");
+            bool achieved = false;
+            ASSERT_TRUE(GameServiceGetAchievement(GameServiceAchievementTable()[3].apiName, &achieved));
+            EXPECT_TRUE(achieved);
+            EXPECT_EQ(fs::is_symlink(folder / "Data.sav"), !folderOnTheStick);
+            GameServiceShutdown();
+        }
+    fs::remove_all(folder);
+    ASSERT_TRUE(GameServiceInit(folder.string())); // for TearDown
+}
+
+// An overlay (a live system, a container) with the save folder in its lower layer: the start's
+// sweep of what a killed write left, and the first save, copy the folder up; saves and stores in
+// a row land all the same, and the next start reads the last.
+TEST_F(GameServiceTest, SavesAndStoresInARowLandOnAnOverlaysLowerFolder)
+{
+    const fs::path root = tvtest::WorkFolder() / "overlay";
+    fs::remove_all(root);
+    for (const char* part : {"lower", "upper", "work", "merged"})
+        fs::create_directories(root / part);
+    const fs::path lowerFolder = root / "lower" / "Zumbrel" / "Tollivan";
+    fs::create_directories(lowerFolder);
+    WriteText(lowerFolder / "Data.sav", "saved before");
+    WriteText(lowerFolder / ".Data.sav.gstmp4242_1", "left by a killed write");
+    WriteText(lowerFolder / "GameService.stats", SerialiseGameServiceStats(GameServiceStats()));
+    GameServiceShutdown();
+    {
+        tvtest::PrivateMounts mounts;
+        std::string why = mounts.Made() ? tvtest::WhyCannotMount(tvtest::DriveKind::Overlay) : mounts.Why();
+        if (!why.empty() || !mounts.MountOverlay(root / "lower", root / "upper", root / "work", root / "merged", why))
+        {
+            std::cout << "[   NOTE   ] not tried: " << why << "\n";
+            ASSERT_TRUE(GameServiceInit(folder.string())); // for TearDown
+            return;
+        }
+        const fs::path serviceFolder = root / "merged" / "Zumbrel" / "Tollivan";
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(GameServiceInit(serviceFolder.string()));
+        EXPECT_FALSE(fs::exists(serviceFolder / ".Data.sav.gstmp4242_1"));
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::Read);
+        for (int save = 1; save <= 5; ++save)
+        {
+            const std::string text = "save " + std::to_string(save);
+            std::string why;
+            EXPECT_TRUE(GameServiceFileWrite("Data.sav", text.data(), int32_t(text.size()), &why)) << why;
+            GameServiceSetAchievement(GameServiceAchievementTable()[size_t(save)].apiName);
+            EXPECT_TRUE(GameServiceStoreStats());
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        GameServiceShutdown();
+        ASSERT_TRUE(GameServiceInit(serviceFolder.string()));
+        ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::Read);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "save 5");
+        bool achieved = false;
+        ASSERT_TRUE(GameServiceGetAchievement(GameServiceAchievementTable()[5].apiName, &achieved));
+        EXPECT_TRUE(achieved);
+        GameServiceShutdown();
+    }
+    EXPECT_EQ(ReadText(lowerFolder / "Data.sav"), "saved before");
+    fs::remove_all(root);
+    ASSERT_TRUE(GameServiceInit(folder.string())); // for TearDown
+}
+
+// A stick swapped during the run for another made the same way, on file systems that keep no
+// time of making (NTFS, ext4 with 128-byte inodes): without the hold, the other stick would get
+// the old one's device number (the freed loop device, or the freed number of a user-space
+// driver's drive) and its folders the same inode numbers. The run holds the first one, so the
+// other gets other numbers, and nothing of the run is made or replaced on it: not when the run
+// found no save at start (the other stick empty, or holding a save of its own), nor over a
+// byte-identical save (a backup stick). Each refusal is said.
+TEST_F(GameServiceTest, AStickSwappedForAnotherMadeTheSameWayGetsNothing)
+{
+    const fs::path stick = tvtest::WorkFolder() / "stick";
+    const std::string saved(3670, 's');
+    const std::string theirs(3670, 't');
+    const struct
+    {
+        const char* what;
+        std::string atStart; // the save on the first stick ("" none)
+        std::string other;   // the save on the other stick ("" none)
+    } rows[] = {
+        {"no save at start, the other stick empty", "", ""},
+        {"no save at start, the other stick with a save of its own", "", theirs},
+        {"a byte-identical save on both", saved, saved},
+    };
+    for (const tvtest::DriveKind kind : {tvtest::DriveKind::Ntfs, tvtest::DriveKind::Ext4SmallInodes})
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE(testing::Message() << tvtest::NameOf(kind) << ", " << row.what);
+            GameServiceShutdown();
+            fs::remove_all(folder);
+            fs::remove_all(stick);
+            tvtest::PrivateMounts mounts;
+            const fs::path serviceFolder = stick / "Zumbrel" / "Tollivan";
+            const auto lay = [&](const std::string& save) {
+                fs::create_directories(serviceFolder);
+                if (!save.empty())
+                    WriteText(serviceFolder / "Data.sav", save);
+            };
+            if (!MountNewDrive(mounts, kind, tvtest::WorkFolder() / "first.img", stick))
+                break;
+            lay(row.atStart);
+            const tvtest::FolderNumbers numbers = tvtest::NumbersOf(serviceFolder);
+            ASSERT_TRUE(GameServiceInit(serviceFolder.string()));
+            std::vector<uint8_t> bytes;
+            ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 1 << 16),
+                      row.atStart.empty() ? GameServiceReadResult::Missing : GameServiceReadResult::Read);
+
+            EXPECT_FALSE(mounts.Unmount(stick)) << "a stick the run holds was unmounted plainly";
+            EXPECT_EQ(errno, EBUSY);
+            ASSERT_TRUE(mounts.UnmountLazily(stick));
+            ASSERT_TRUE(MountNewDrive(mounts, kind, tvtest::WorkFolder() / "other.img", stick));
+            lay(row.other);
+            EXPECT_NE(tvtest::NumbersOf(serviceFolder), numbers);
+            const std::string before = tvtest::Snapshot(stick);
+
+            std::string why;
+            EXPECT_FALSE(GameServiceFileWrite("Data.sav", "the run's", 9, &why));
+            EXPECT_EQ(why, "its folder " + serviceFolder.string() + " is not the folder the game found there at start");
+            GameServiceSetAchievement("ACH_DONT_JUMP");
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(GameServiceStoreStats());
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find("could not write " + (serviceFolder / "GameService.stats").string() + " (" + why + ")"),
+                      std::string::npos)
+                << said;
+            EXPECT_EQ(tvtest::Snapshot(stick), before);
+            GameServiceShutdown();
+        }
+    fs::remove_all(folder);
+    ASSERT_TRUE(GameServiceInit(folder.string())); // for TearDown
+}
+
 // A write through a link that is killed halfway leaves its temporary file beside the file the
 // link leads to, outside the save folder. The next start removes it there, at the first look at
 // the name (the game's read of its save), and nothing else: not the player's own files, nor
