@@ -11,10 +11,13 @@ want=(cmake ninja-build g++ pkg-config lld
       sox vorbis-tools lame)
 if [ "${1:-game}" = test ]; then
     # Fixtures are made with these; fuzz targets need clang's libFuzzer runtime;
-    # jq reads ctest's test list when checking each test's environment.
+    # jq reads ctest's test list when checking each test's environment; the drives
+    # tests mount are made and mounted with the file system tools and user-space
+    # drivers (tests/support/Drives.h).
     want+=(libgtest-dev libgmock-dev libbenchmark-dev
            libopenjp2-tools jq
-           clang-14 libclang-rt-14-dev)
+           clang-14 libclang-rt-14-dev
+           dosfstools exfatprogs ntfs-3g e2fsprogs fusefat exfat-fuse)
 fi
 
 missing=()
