@@ -110,22 +110,6 @@ public:
         errno = EINVAL;
         return false;
     }
-    // Unmounts what was mounted last on the folder lazily, as a desktop does with a drive pulled
-    // out: the folder is bare at once, while what holds a folder on the drive keeps the drive
-    // alive; false with errno set.
-    bool UnmountLazily(const std::filesystem::path& at)
-    {
-        for (auto it = mMounted.rbegin(); it != mMounted.rend(); ++it)
-            if (*it == at.string())
-            {
-                if (::umount2(at.c_str(), MNT_DETACH) != 0)
-                    return false;
-                mMounted.erase(std::next(it).base());
-                return true;
-            }
-        errno = EINVAL;
-        return false;
-    }
 
     // Mounts the image of a drive of the kind (MakeImage) on the folder and returns once the
     // drive is there, at most about ten seconds on. False with the reason in why. The drive
