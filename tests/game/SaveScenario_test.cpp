@@ -911,7 +911,8 @@ TEST(Scenario, AnotherDriveInTheOldOnesPlaceGetsNothingFromTheRun)
 // close would. Nothing is said, and the next start reads the run's progress.
 TEST(Scenario, ARunNobodyTouchesOnAStickOrAnOverlayKeepsItsProgress)
 {
-    const std::filesystem::path zumbrel = ComputeSaveFolder().parent_path();
+    const std::filesystem::path saveFolder = ComputeSaveFolder();
+    const std::filesystem::path zumbrel = saveFolder.parent_path();
     const std::filesystem::path stick = WorkFolder() / "stick";
     const std::filesystem::path layers = WorkFolder() / "layers";
     enum Place
@@ -935,7 +936,7 @@ TEST(Scenario, ARunNobodyTouchesOnAStickOrAnOverlayKeepsItsProgress)
                                                         : DriveKind::Overlay;
         std::string why = mounts.Made() ? WhyCannotMount(kind) : mounts.Why();
         bool mounted = false;
-        std::filesystem::path file = ComputeSaveFolder() / "Data.sav";
+        std::filesystem::path file = saveFolder / "Data.sav";
         if (why.empty() && place == FolderInAnOverlaysLowerLayer)
         {
             for (const char* part : {"lower/Tollivan", "upper", "work"})
@@ -951,13 +952,13 @@ TEST(Scenario, ARunNobodyTouchesOnAStickOrAnOverlayKeepsItsProgress)
                       mounts.MountImage(kind, WorkFolder() / "stick.img", at, why);
             if (mounted && place == LinkOntoExFat)
             {
-                std::filesystem::create_directories(ComputeSaveFolder());
+                std::filesystem::create_directories(saveFolder);
                 file = stick / "Tollivan.sav";
-                std::filesystem::create_symlink(file, ComputeSaveFolder() / "Data.sav");
+                std::filesystem::create_symlink(file, saveFolder / "Data.sav");
             }
             if (mounted)
             {
-                std::filesystem::create_directories(ComputeSaveFolder());
+                std::filesystem::create_directories(saveFolder);
                 WriteFileBytes(file, RichSaveFile());
             }
         }
@@ -976,7 +977,9 @@ TEST(Scenario, ARunNobodyTouchesOnAStickOrAnOverlayKeepsItsProgress)
             {
                 d.Game().saveData.progress[level].completed = true; // progress made in this run
                 if (level == 6)
+                {
                     EXPECT_TRUE(d.Game().SaveGame());
+                }
                 std::string cannot;
                 EXPECT_TRUE(mounts.DropCaches(cannot)) << cannot;
                 struct stat st{};
@@ -997,8 +1000,8 @@ TEST(Scenario, ARunNobodyTouchesOnAStickOrAnOverlayKeepsItsProgress)
             EXPECT_TRUE(later.Game().saveData.progress[7].completed);
             later.Stop();
         }
-        RemoveStoredStatistics(ComputeSaveFolder());
-        std::filesystem::remove(ComputeSaveFolder() / "Data.sav");
+        RemoveStoredStatistics(saveFolder);
+        std::filesystem::remove(saveFolder / "Data.sav");
     }
     std::filesystem::remove_all(stick);
     std::filesystem::remove_all(layers);
