@@ -946,10 +946,7 @@ TEST(Scenario, ARunNobodyTouchesOnAStickOrAnOverlayKeepsItsProgress)
         }
         else if (why.empty())
         {
-            const std::filesystem::path at = place == FolderOnFat ? zumbrel : stick;
-            std::filesystem::create_directories(at);
-            mounted = MakeImage(kind, WorkFolder() / "stick.img", why) &&
-                      mounts.MountImage(kind, WorkFolder() / "stick.img", at, why);
+            mounted = mounts.MountNewImage(kind, WorkFolder() / "stick.img", place == FolderOnFat ? zumbrel : stick, why);
             if (mounted && place == LinkOntoExFat)
             {
                 std::filesystem::create_directories(saveFolder);

@@ -375,4 +375,21 @@ NobodyRun RunCurrentTestAsNobody()
     }
     return run;
 }
+
+bool RunsAsNobodyInstead(const std::string& what)
+{
+    if (RunningAsNobody())
+    {
+        SayRunningAsNobody(what);
+        return false;
+    }
+    if (::geteuid() != 0)
+        return false;
+    const NobodyRun run = RunCurrentTestAsNobody();
+    if (run.outcome == NobodyRun::Outcome::CannotRun)
+        [&] { GTEST_SKIP() << what << " could not be tried as the user nobody:\n" << run.output; }();
+    else
+        EXPECT_EQ(run.outcome, NobodyRun::Outcome::Passed) << run.output;
+    return true;
+}
 } // namespace tvtest

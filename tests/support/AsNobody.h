@@ -39,6 +39,13 @@ struct NobodyRun
 // nobody, and waits for it. Only root can start such a copy, and a copy never starts one.
 NobodyRun RunCurrentTestAsNobody();
 
+// For a test of what only a user other than root is refused (root reads and searches
+// anything): run as root, the test runs again in a copy as the user nobody, whose outcome is
+// the test's (a copy that cannot run is a skip), and the answer is true: the test has nothing
+// more to do. Anywhere else the answer is false and the test goes on; in the copy, after
+// saying that the part named what runs (SayRunningAsNobody).
+bool RunsAsNobodyInstead(const std::string& what);
+
 // For the program's entry. The folder made for the copy this program is; empty in any other
 // program. The copy's work folder is its "work" folder.
 std::filesystem::path NobodyCopyFolder();

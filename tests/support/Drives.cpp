@@ -445,6 +445,16 @@ bool PrivateMounts::DropCaches(std::string& why)
     return true;
 }
 
+bool PrivateMounts::MountNewImage(DriveKind kind, const fs::path& image, const fs::path& at, std::string& why)
+{
+    why = Made() ? WhyCannotMount(kind) : (mWhy.empty() ? "no mount namespace" : mWhy);
+    std::error_code ec;
+    if (!why.empty() || !MakeImage(kind, image, why))
+        return false;
+    fs::create_directories(at, ec);
+    return MountImage(kind, image, at, why);
+}
+
 bool PrivateMounts::MountImage(DriveKind kind, const fs::path& image, const fs::path& at, std::string& why)
 {
     if (kind == DriveKind::Memory || kind == DriveKind::Overlay)

@@ -117,6 +117,11 @@ public:
     // under it frees itself once the drive is gone.
     bool MountImage(DriveKind kind, const std::filesystem::path& image, const std::filesystem::path& at,
                     std::string& why);
+    // Makes a new image of the kind (MakeImage) and mounts it on the folder, made first when
+    // it is not there (MountImage). False with the reason in why, also when drives of the kind
+    // cannot be mounted here (WhyCannotMount).
+    bool MountNewImage(DriveKind kind, const std::filesystem::path& image, const std::filesystem::path& at,
+                       std::string& why);
     // Mounts an overlay on the folder: lower below, changes into upper, with work the
     // overlay's own (an empty folder on upper's file system). False with the reason in why.
     bool MountOverlay(const std::filesystem::path& lower, const std::filesystem::path& upper,

@@ -1397,16 +1397,8 @@ TEST_F(GameServiceTest, AWriteLandsInTheHeldFolderWhateverThePathLeadsToMeanwhil
 // the user nobody.
 TEST_F(GameServiceTest, AFileThatCannotBeReadToTellIsLeftAsItIs)
 {
-    if (!tvtest::RunningAsNobody() && ::geteuid() == 0)
-    {
-        const tvtest::NobodyRun run = tvtest::RunCurrentTestAsNobody();
-        if (run.outcome == tvtest::NobodyRun::Outcome::CannotRun)
-            GTEST_SKIP() << "could not be tried as the user nobody:\n" << run.output;
-        EXPECT_EQ(run.outcome, tvtest::NobodyRun::Outcome::Passed) << run.output;
+    if (tvtest::RunsAsNobodyInstead("a file made unreadable during the run"))
         return;
-    }
-    if (tvtest::RunningAsNobody())
-        tvtest::SayRunningAsNobody("a file made unreadable during the run");
     WriteText(folder / "Data.sav", "saved");
     Restart();
     std::vector<uint8_t> bytes;
@@ -1656,9 +1648,8 @@ namespace
 // be made here.
 bool MountNewDrive(tvtest::PrivateMounts& mounts, tvtest::DriveKind kind, const fs::path& image, const fs::path& at)
 {
-    std::string why = mounts.Made() ? tvtest::WhyCannotMount(kind) : mounts.Why();
-    if (why.empty() && tvtest::MakeImage(kind, image, why) && (fs::create_directories(at), true) &&
-        mounts.MountImage(kind, image, at, why))
+    std::string why;
+    if (mounts.MountNewImage(kind, image, at, why))
         return true;
     std::cout << "[   NOTE   ] not tried on " << tvtest::NameOf(kind) << ": " << why << "\n";
     return false;
