@@ -465,9 +465,9 @@ std::string KeptName(const std::string& kept)
     return kept == G().folder + "/" + name ? name : kept;
 }
 
-// Moves the damaged statistics file out of the way; true once it is. keptAs receives where it
-// is kept, or notKept why it could not be moved (gone since it was read too: the drive it is
-// on may have gone away).
+// Moves the damaged statistics file out of the way; true once it is, or once it has gone from
+// the held folder (nothing is left to keep). keptAs receives where it is kept, or notKept why it
+// could not be moved.
 bool SetDamagedStatsAside(std::string* keptAs = nullptr, std::string* notKept = nullptr)
 {
     ServiceState& g = G();

@@ -348,6 +348,24 @@ TEST_F(GameServiceTest, DamagedStatsFilesAreSetAsideAndReplaced)
     EXPECT_FALSE(GameServiceStatsUnread());
     EXPECT_EQ(fs::status(folder / ("GameService.stats.bad" + std::to_string(n + 1))).type(), fs::file_type::fifo);
     EXPECT_TRUE(fs::is_regular_file(folder / "GameService.stats"));
+
+    // A damaged file removed from the held folder between its read and its move aside: nothing
+    // is left to keep, and the statistics are stored anew.
+    GameServiceShutdown();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    WriteText(folder / "GameService.stats", "garbage\n");
+    GameServiceSetOpenedHookForTests([](const std::string& path) { fs::remove(path); });
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(GameServiceInit(folder.string()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    GameServiceSetOpenedHookForTests({});
+    EXPECT_NE(said.find("it has gone since it was read"), std::string::npos) << said;
+    EXPECT_EQ(GameServiceFoundAtStart().statsKeptAs, "");
+    EXPECT_EQ(GameServiceFoundAtStart().statsNotKept, "");
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"GameService.stats"});
+    GameServiceSetAchievement("ACH_BREAKOUT");
+    EXPECT_TRUE(GameServiceStoreStats());
 }
 
 TEST_F(GameServiceTest, AWriteKilledHalfwayLeavesTheOldFileWhole)
