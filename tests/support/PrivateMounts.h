@@ -79,6 +79,21 @@ public:
         errno = EINVAL;
         return false;
     }
+    // The same, lazily: the drive goes from the folder at once and lives on, unseen, while
+    // anything holds it (a folder on it held open, say).
+    bool UnmountLazily(const std::filesystem::path& at)
+    {
+        for (auto it = mMounted.rbegin(); it != mMounted.rend(); ++it)
+            if (*it == at.string())
+            {
+                if (::umount2(at.c_str(), MNT_DETACH) != 0)
+                    return false;
+                mMounted.erase(std::next(it).base());
+                return true;
+            }
+        errno = EINVAL;
+        return false;
+    }
 
 private:
     int mNamespace = -1;
