@@ -1035,7 +1035,7 @@ TEST(Scenario, PrintScreenWritesTheFrameUnderAFreeNameOnlyAndNeverHangs)
     std::filesystem::remove(folder / "screenshot000.tga");
     std::filesystem::remove(folder / "screenshot001.tga");
 
-    // The save folder's path a file: no name in it can be looked at.
+    // The save folder's path a file: the game cannot open the folder at start.
     RemoveStoredStatistics(folder);
     std::filesystem::remove_all(folder);
     WriteFileBytes(folder, {'x'});
@@ -1048,12 +1048,45 @@ TEST(Scenario, PrintScreenWritesTheFrameUnderAFreeNameOnlyAndNeverHangs)
         d.Tap(Key::PrintScreen);
         d.Frames(3); // the game runs on
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(Says(said, "Screenshot not saved: could not check whether " + (folder / "screenshot000.tga").string() +
-                                   " is free (Not a directory)"))
+        EXPECT_TRUE(Says(said, "Screenshot not saved: the save folder " + folder.string() +
+                                   " could not be opened when the game started (Not a directory)"))
             << said;
         d.Stop();
     }
     EXPECT_EQ(FileBytes(folder), std::vector<uint8_t>{'x'});
     std::filesystem::remove(folder);
+    EmptySaveFolder();
+}
+
+// The save folder renamed away while the real program runs: Print Screen writes nothing anywhere
+// (neither into the folder renamed away, nor at its path), says why, and the game runs on. With
+// the folder renamed back, the next press takes the first name in it.
+TEST(Scenario, PrintScreenWritesNothingWhileTheSaveFolderIsRenamedAway)
+{
+    const std::filesystem::path folder = EmptySaveFolder();
+    const std::filesystem::path aside = folder.string() + ".aside";
+    std::filesystem::remove(folder / "screenshot000.tga");
+    SetScreenshotCounterForTests(0);
+    {
+        ScenarioDriver d;
+        ASSERT_TRUE(d.Start());
+        d.Frames(3);
+        std::filesystem::rename(folder, aside);
+        const std::string before = Snapshot(WorkFolder());
+        testing::internal::CaptureStderr();
+        d.Tap(Key::PrintScreen);
+        d.Frames(3); // the game runs on
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Says(said, "Screenshot not saved: the save folder " + folder.string() +
+                                   " has gone since the game started (No such file or directory)"))
+            << said;
+        EXPECT_EQ(Snapshot(WorkFolder()), before);
+
+        std::filesystem::rename(aside, folder);
+        d.Tap(Key::PrintScreen);
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / "screenshot000.tga"));
+        d.Stop();
+    }
+    std::filesystem::remove(folder / "screenshot000.tga");
     EmptySaveFolder();
 }

@@ -2,10 +2,12 @@
 
 #include "KelpoBase/core/Debug.h"
 #include "KelpoBase/core/FileSystem.h"
+#include "KelpoBase/core/HeldFolder.h"
 #include "KelpoBase/core/ResourceFile.h"
 #include "KelpoBase/core/TextUtil.h"
 #include "KelpoBase/platform/DebugScreenHook.h"
 #include "host/Host.h"
+#include "host/gameservice/GameService.h"
 #include "host/music/MediaControl.h"
 
 #include <cctype>
@@ -16,11 +18,20 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
+// The save folder that automatic screenshots go into, held from the system's start to its
+// shutdown; or why it could not be held at start (the system's error number).
+struct ScreenshotFolder
+{
+    std::shared_ptr<const HeldFolder> held;
+    int whyNotHeld = 0;
+};
+
 struct SystemState
 {
     bool started = false;
@@ -56,6 +67,7 @@ struct SystemState
     int rateSeconds = 0;
 
     uint64_t screenshotCounter = 0; // the next number looked at; kScreenshotNumbers when all are used
+    ScreenshotFolder screenshotFolder;
 };
 
 SystemState& S()
@@ -187,6 +199,23 @@ void ReportDamagedPack()
         DebugPrint("The pack file %s is not used: %s. Only loose files are read.\n", pack->GetPath().c_str(),
                    pack->GetDamage().c_str());
 }
+
+// Screenshots go into the folder the save data goes into: the game service's own when the
+// service runs on the save folder (it took that folder when it started), else one held here.
+ScreenshotFolder HoldScreenshotFolder(const std::string& saveFolder)
+{
+    ScreenshotFolder folder;
+    if (GameServiceIsRunning() && GameServiceFolder() == saveFolder)
+        folder.held = GameServiceHeldFolder();
+    if (folder.held)
+        return folder;
+    auto own = std::make_shared<HeldFolder>();
+    if (own->Hold(saveFolder))
+        folder.held = std::move(own);
+    else
+        folder.whyNotHeld = errno;
+    return folder;
+}
 } // namespace
 
 void SystemStart(int virtualWidth, int virtualHeight, const char* commandLine)
@@ -206,6 +235,7 @@ void SystemStart(int virtualWidth, int virtualHeight, const char* commandLine)
     s.workingFolder = ReadWorkingFolder();
     s.saveFolder = ComputeSaveFolder();
     MakeFolders(s.saveFolder);
+    s.screenshotFolder = HoldScreenshotFolder(s.saveFolder);
 
     s.cpuSpeedWord = 1;
     s.textureFlag = 1;
@@ -255,6 +285,7 @@ void SystemShutdown()
         h.shutdownAudio();
     DestroyDebugScreenAtShutdown();
     MediaShutdown();
+    S().screenshotFolder = ScreenshotFolder();
     S().started = false;
 }
 
@@ -544,89 +575,169 @@ constexpr uint32_t kScreenshotNamesPerPress = 100000;
 // One past the last number a name can carry: the counter reaching it ends the search.
 constexpr uint64_t kScreenshotNumbers = uint64_t(UINT32_MAX) + 1;
 
+// The automatic name of a number, as it stands in the save folder.
 std::string ScreenshotName(uint64_t number)
 {
     char digits[16];
     std::snprintf(digits, sizeof(digits), "%03u", static_cast<unsigned>(number));
-    return JoinPath(S().saveFolder, std::string("screenshot") + digits + ".tga");
+    return std::string("screenshot") + digits + ".tga";
 }
 
-// Creates the file of the first free number from the counter on, new: O_EXCL refuses any
-// entry under the name, a link included (also one that leads nowhere), so a name taken
-// between the look and the creation is never written through; the search then goes on.
-// The counter passes only numbers found taken (or taken now), so a refused press leaves it
-// where it was. Answers the open file and its name, or -1 when the press is refused (said).
-int CreateNextScreenshot(std::string& name)
+std::string ScreenshotPath(uint64_t number) { return JoinPath(S().saveFolder, ScreenshotName(number)); }
+
+// The file a press is writing. An automatic name lies in the held save folder and is removed
+// relative to it; a given name is a path of its own.
+struct ScreenshotFile
+{
+    int fd = -1;
+    std::string path;                         // the whole path, for what is said
+    std::shared_ptr<const HeldFolder> folder; // the held save folder, for an automatic name
+    std::string name;                         // the name in that folder
+    bool made = true;                         // whether this press created the file
+};
+
+// Whether the press may write into the save folder: it is held, and its path still leads to
+// it. The player knows the folder by its path: a folder moved away keeps what it holds, and
+// whatever stands at the path now (another folder, another drive in the old one's place) is
+// not the folder the game found there. Said when not.
+bool ScreenshotFolderUsable(const SystemState& s)
+{
+    const ScreenshotFolder& folder = s.screenshotFolder;
+    if (!folder.held)
+    {
+        DebugPrint("Screenshot not saved: the save folder %s could not be opened when the game started (%s).\n",
+                   s.saveFolder.c_str(), std::strerror(folder.whyNotHeld));
+        return false;
+    }
+    int error = 0;
+    if (folder.held->IsAt(s.saveFolder, error))
+        return true;
+    if (error == 0)
+        DebugPrint("Screenshot not saved: %s is another folder than the save folder the game found there when it "
+                   "started.\n",
+                   s.saveFolder.c_str());
+    else if (error == ENOENT || error == ENOTDIR)
+        DebugPrint("Screenshot not saved: the save folder %s has gone since the game started (%s).\n",
+                   s.saveFolder.c_str(), std::strerror(error));
+    else
+        DebugPrint("Screenshot not saved: could not look at the save folder %s (%s).\n", s.saveFolder.c_str(),
+                   std::strerror(error));
+    return false;
+}
+
+// Creates the file of the first free number from the counter on, new, in the held save
+// folder: names are looked at and created relative to it, so that whatever comes to stand
+// at its path during the press gets nothing. O_EXCL refuses any entry under the name, a link
+// included (also one that leads nowhere), so a name taken between the look and the creation
+// is never written through; the search then goes on. The counter passes only numbers found
+// taken (or taken now), so a refused press leaves it where it was. Answers false when the
+// press is refused (said).
+bool CreateNextScreenshot(ScreenshotFile& file)
 {
     SystemState& s = S();
-    if (s.saveFolder.empty())
+    if (!s.started)
     {
         // Before the system has started there is no save folder, and the name would be one at
-        // the root of the file system.
-        DebugPrint("Screenshot not saved: there is no save folder yet.\n");
-        return -1;
+        // the root of the file system; after its shutdown the folder is no longer held.
+        DebugPrint("Screenshot not saved: %s.\n",
+                   s.saveFolder.empty() ? "there is no save folder yet" : "the game has shut down");
+        return false;
     }
+    if (!ScreenshotFolderUsable(s))
+        return false;
+    const std::shared_ptr<const HeldFolder>& folder = s.screenshotFolder.held;
     for (uint32_t tried = 0; tried < kScreenshotNamesPerPress; ++tried)
     {
         if (s.screenshotCounter >= kScreenshotNumbers)
         {
             DebugPrint("Screenshot not saved: every screenshot number is used in %s.\n", s.saveFolder.c_str());
-            return -1;
+            return false;
         }
-        name = ScreenshotName(s.screenshotCounter);
+        file.name = ScreenshotName(s.screenshotCounter);
+        file.path = JoinPath(s.saveFolder, file.name);
         struct stat st{};
-        if (::lstat(name.c_str(), &st) != 0)
+        if (::fstatat(folder->Fd(), file.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         {
             const int error = errno;
             if (error != ENOENT)
             {
-                DebugPrint("Screenshot not saved: could not check whether %s is free (%s).\n", name.c_str(),
+                DebugPrint("Screenshot not saved: could not check whether %s is free (%s).\n", file.path.c_str(),
                            std::strerror(error));
-                return -1;
+                return false;
             }
-            if (!ResourceExists(name))
+            if (!ResourceExists(file.path))
             {
-                const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                if (file >= 0)
+                file.fd = ::openat(folder->Fd(), file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (file.fd >= 0)
                 {
+                    file.folder = folder;
                     ++s.screenshotCounter;
-                    return file;
+                    return true;
                 }
                 if (errno != EEXIST)
                 {
-                    DebugPrint("Screenshot not saved: could not create %s (%s).\n", name.c_str(),
+                    DebugPrint("Screenshot not saved: could not create %s (%s).\n", file.path.c_str(),
                                std::strerror(errno));
-                    return -1;
+                    return false;
                 }
             }
         }
         ++s.screenshotCounter;
     }
     DebugPrint("Screenshot not saved: %u names in a row are taken in %s; the next press looks on from %s.\n",
-               kScreenshotNamesPerPress, s.saveFolder.c_str(), ScreenshotName(s.screenshotCounter).c_str());
-    return -1;
+               kScreenshotNamesPerPress, s.saveFolder.c_str(), ScreenshotPath(s.screenshotCounter).c_str());
+    return false;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes the unfinished file of an automatic name from the held save folder, if the name
+// still holds it. The file is open while this is decided (the caller keeps a descriptor), so
+// no other file can have its numbers, even where the file system makes numbers up afresh.
+bool RemoveUnfinished(const ScreenshotFile& file, int openFile)
+{
+    struct stat opened{};
+    struct stat there{};
+    return openFile >= 0 && ::fstat(openFile, &opened) == 0 &&
+           ::fstatat(file.folder->Fd(), file.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameFile(there, opened) && ::unlinkat(file.folder->Fd(), file.name.c_str(), 0) == 0;
 }
 
 // Writes the picture into the open file and closes it. When the write fails part way
 // (a full disk), the file is removed if this press made it (and the name still leads to
-// it), so that no broken picture is left behind; said either way.
-bool FinishScreenshot(int file, const std::string& name, bool made, const std::string& tga)
+// it), so that no broken picture is left behind; said either way. An automatic name is
+// looked at and removed in the held save folder, while the file is still open.
+bool FinishScreenshot(const ScreenshotFile& file, const std::string& tga)
 {
-    bool written = WriteAll(file, tga.data(), tga.size());
+    bool written = WriteAll(file.fd, tga.data(), tga.size());
     int error = errno;
     struct stat opened{};
-    const bool known = ::fstat(file, &opened) == 0;
-    if (::close(file) != 0 && written)
+    const bool known = ::fstat(file.fd, &opened) == 0;
+    // The close may still tell that the bytes did not all land; a second descriptor keeps an
+    // automatic name's file open past it, for the decision whether to remove it.
+    const int kept = file.folder != nullptr && file.made ? ::fcntl(file.fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (::close(file.fd) != 0 && written)
     {
         written = false;
         error = errno;
     }
+    bool removed = false;
+    if (!written && file.made)
+    {
+        if (file.folder != nullptr)
+            removed = RemoveUnfinished(file, kept);
+        else
+        {
+            struct stat there{};
+            removed = known && ::lstat(file.path.c_str(), &there) == 0 && SameFile(there, opened) &&
+                      ::unlink(file.path.c_str()) == 0;
+        }
+    }
+    if (kept >= 0)
+        ::close(kept);
     if (written)
         return true;
-    struct stat there{};
-    const bool removed = made && known && ::lstat(name.c_str(), &there) == 0 && there.st_dev == opened.st_dev &&
-                         there.st_ino == opened.st_ino && ::unlink(name.c_str()) == 0;
-    DebugPrint("Screenshot not saved: writing %s failed (%s)%s.\n", name.c_str(), std::strerror(error),
+    DebugPrint("Screenshot not saved: writing %s failed (%s)%s.\n", file.path.c_str(), std::strerror(error),
                removed ? "; the unfinished file was removed" : "");
     return false;
 }
@@ -640,33 +751,27 @@ bool TakeScreenshot(const char* name)
     std::string tga;
     if (!h.encodeScreenshot || !h.encodeScreenshot(tga))
         return false;
-    std::string fileName;
-    int file = -1;
-    bool made = true;
+    ScreenshotFile file;
     if (name != nullptr && name[0] != '\0')
     {
         // A name the caller chose is written over when it is there, as a plain file write
         // would; creating it new first tells whether a failed write may remove it.
-        fileName = name;
-        file = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file < 0 && errno == EEXIST)
+        file.path = name;
+        file.fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file.fd < 0 && errno == EEXIST)
         {
-            made = false;
-            file = ::open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
+            file.made = false;
+            file.fd = ::open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
         }
-        if (file < 0)
+        if (file.fd < 0)
         {
             DebugPrint("Screenshot not saved: could not create %s (%s).\n", name, std::strerror(errno));
             return false;
         }
     }
-    else
-    {
-        file = CreateNextScreenshot(fileName);
-        if (file < 0)
-            return false;
-    }
-    return FinishScreenshot(file, fileName, made, tga);
+    else if (!CreateNextScreenshot(file))
+        return false;
+    return FinishScreenshot(file, tga);
 }
 
 // --- Media control (music) ------------------------------------------------------------

@@ -113,12 +113,14 @@ int ReadWindowedSetting();
 // --- Screenshots ----------------------------------------------------------------------
 
 // Writes the last drawn frame as a TGA picture. An empty name takes the first free
-// "screenshotNNN.tga" in the save folder, from a counter kept for the process: free means
-// nothing is there (no file, folder or link, not even a link to nothing) and no resource
-// has the name; the file is created new, so nothing is ever written through a name that
-// holds something. A name that cannot be looked at, the last number used, or too many
-// taken names in one press refuse the screenshot and say why on standard error. A given
-// name is written as it is. Answers whether a picture was written.
+// "screenshotNNN.tga" in the save folder, from a counter kept for the process. It goes into
+// the save folder the game holds from its start, and only while the folder's path still leads
+// there; otherwise the press is refused and says why. Free means nothing is there (no file,
+// folder or link, not even a link to nothing) and no resource has the name; the file is
+// created new, so nothing is ever written through a name that holds something. A name that
+// cannot be looked at, the last number used, or too many taken names in one press refuse the
+// screenshot and say why on standard error. A given name is written as it is. Answers
+// whether a picture was written.
 bool TakeScreenshot(const char* name);
 // Where the counter of automatic names stands (the next number looked at).
 void SetScreenshotCounterForTests(uint32_t next);

@@ -188,27 +188,29 @@ TEST(KeyboardHook, PrintScreenWithAnUnusableSaveFolderIsRefusedAtOnceAndTheGameG
         tga = "picture";
         return true;
     };
-    // The save folder's path is a file: no name in it can be looked at.
+    // The save folder moved away and a file at its path.
     const fs::path folder = GetSaveFolder();
-    fs::remove_all(folder);
+    const fs::path aside = folder.string() + ".aside";
+    fs::rename(folder, aside);
     std::ofstream(folder) << "x";
 
     testing::internal::CaptureStderr();
     f.host.InjectKey(VK_SNAPSHOT, true);
     f.host.InjectKey(VK_SNAPSHOT, false);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("Screenshot not saved: could not check whether " + (folder / "screenshot000.tga").string() +
-                        " is free (Not a directory)"),
+    EXPECT_NE(said.find("Screenshot not saved: the save folder " + folder.string() +
+                        " has gone since the game started (Not a directory)"),
               std::string::npos)
         << said;
     EXPECT_EQ(f.host.QueueSize(), 1u);
     f.window.Run(1); // the game goes on
     EXPECT_FALSE(f.LogFrom("update").empty());
     EXPECT_TRUE(fs::is_regular_file(folder));
+    EXPECT_TRUE(fs::is_empty(aside));
 
-    // Only the first name was looked at: once the folder is there, the next press takes it.
+    // No name was taken: once the folder is back, the next press takes the first.
     fs::remove(folder);
-    fs::create_directory(folder);
+    fs::rename(aside, folder);
     f.host.InjectKey(VK_SNAPSHOT, true);
     f.host.InjectKey(VK_SNAPSHOT, false);
     EXPECT_TRUE(fs::is_regular_file(folder / "screenshot000.tga"));

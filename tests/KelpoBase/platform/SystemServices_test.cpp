@@ -2,21 +2,26 @@
 
 #include "KelpoBase/core/ResourceFile.h"
 #include "KelpoBase/platform/DebugScreenHook.h"
+#include "host/gameservice/GameService.h"
 #include "host/music/MediaControl.h"
 
 #include <gtest/gtest.h>
 
 #include "PlatformTestSupport.h"
 #include "support/AsNobody.h"
+#include "support/PrivateMounts.h"
 #include "support/TestSupport.h"
 
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -312,16 +317,18 @@ TEST_P(UnusableSaveFolderTest, APressIsRefusedAtOnceSaidAndWritesNothing)
     const bool taken = TakeScreenshot("");
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(taken);
-    EXPECT_TRUE(Contains(said, (folder / "screenshot000.tga").string())) << said;
+    EXPECT_TRUE(Contains(said, folder.string())) << said;
     EXPECT_TRUE(Contains(said, way.reason)) << said;
     EXPECT_EQ(Listing(tvtest::WorkFolder()), before);
 
-    // The search ended at its first name: with the folder usable again, the next press
-    // takes number 0.
+    // The search ended at its first name: with the folder usable again (a new one, held from
+    // the next start), the next press takes number 0.
     std::error_code ec;
     fs::permissions(folder, fs::perms::owner_all, ec);
     fs::remove_all(folder);
     fs::create_directory(folder);
+    SystemShutdown();
+    SystemStart(1280, 720, "");
     EXPECT_TRUE(TakeScreenshot(""));
     EXPECT_EQ(ReadWhole(folder / "screenshot000.tga"), kPicture);
     SystemShutdown();
@@ -464,6 +471,245 @@ TEST_F(SystemServicesTest, AScreenshotCutShortLeavesNoFileBehind)
     EXPECT_TRUE(TakeScreenshot(""));
     EXPECT_EQ(ReadWhole(folder / "screenshot001.tga"), picture);
     SystemShutdown();
+}
+
+namespace
+{
+// What comes to stand at the save folder's path during the run: the folder the game holds is
+// renamed to aside (or removed), and another folder may be at other.
+struct SaveFolderPathChange
+{
+    const char* what;
+    void (*make)(const fs::path& folder, const fs::path& aside, const fs::path& other);
+    const char* says; // after "Screenshot not saved: "; "<folder>" stands for the save folder's path
+    bool renamedAway; // the held folder is at aside, and is renamed back afterwards
+};
+
+const SaveFolderPathChange kSaveFolderPathChanges[] = {
+    {"renamed away and a new folder made at its path",
+     [](const fs::path& folder, const fs::path& aside, const fs::path&) {
+         fs::rename(folder, aside);
+         fs::create_directory(folder);
+     },
+     "<folder> is another folder than the save folder the game found there when it started", true},
+    {"renamed away and a link at its path to another folder",
+     [](const fs::path& folder, const fs::path& aside, const fs::path& other) {
+         fs::rename(folder, aside);
+         fs::create_directory(other);
+         fs::create_directory_symlink(other, folder);
+     },
+     "<folder> is another folder than the save folder the game found there when it started", true},
+    {"renamed away, nothing at its path",
+     [](const fs::path& folder, const fs::path& aside, const fs::path&) { fs::rename(folder, aside); },
+     "the save folder <folder> has gone since the game started (No such file or directory)", true},
+    {"removed", [](const fs::path& folder, const fs::path&, const fs::path&) { fs::remove_all(folder); },
+     "the save folder <folder> has gone since the game started (No such file or directory)", false},
+};
+} // namespace
+
+// A press writes only into the save folder the game holds, and only while the folder's path
+// still leads to it: with the path leading elsewhere or nowhere, it is refused at once, said
+// with the folder named, and writes nothing anywhere (neither into the folder at the path, nor
+// into the one renamed away). Renamed back, the next press lands in it under the next number.
+TEST_F(SystemServicesTest, APressWritesOnlyWhileTheSaveFoldersPathLeadsToTheFolderHeld)
+{
+    const fs::path aside = tvtest::WorkFolder() / "aside";
+    const fs::path other = tvtest::WorkFolder() / "other";
+    for (const SaveFolderPathChange& change : kSaveFolderPathChanges)
+    {
+        SCOPED_TRACE(change.what);
+        SystemStart(1280, 720, "");
+        SetScreenshotCounterForTests(0);
+        GivePicture();
+        const fs::path folder = GetSaveFolder();
+        EXPECT_TRUE(TakeScreenshot(""));
+        change.make(folder, aside, other);
+        const std::vector<std::string> before = Listing(tvtest::WorkFolder());
+
+        testing::internal::CaptureStderr();
+        const bool taken = TakeScreenshot("");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(taken);
+        std::string says = change.says;
+        says.replace(says.find("<folder>"), 8, folder.string());
+        EXPECT_TRUE(Contains(said, "Screenshot not saved: " + says + ".")) << said;
+        EXPECT_EQ(Listing(tvtest::WorkFolder()), before);
+
+        if (change.renamedAway)
+        {
+            fs::remove(folder);
+            fs::rename(aside, folder);
+            EXPECT_TRUE(TakeScreenshot(""));
+            EXPECT_EQ(ReadWhole(folder / "screenshot001.tga"), kPicture);
+        }
+        SystemShutdown();
+        for (const fs::path& made : {folder, aside, other})
+            fs::remove_all(made);
+    }
+
+    // Once the game has shut down, no folder is held: a press is refused.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(TakeScreenshot(""));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Contains(said, "Screenshot not saved: the game has shut down.")) << said;
+}
+
+// The save folder on a drive (a memory file system mounted in a mount namespace of the test's
+// own), held by the platform, or by the game service that starts first: the drive cannot be
+// unmounted plainly while the game runs. Unmounted lazily and another mounted in its place with
+// the same folders (it may take the old one's numbers), a press writes nothing on the new drive
+// and says so; also when the platform starts only after the swap, as it takes the folder the
+// service holds. The folder is let go when the game shuts down.
+TEST_F(SystemServicesTest, APressWritesNothingOnAnotherDriveInTheOldOnesPlace)
+{
+    const fs::path drive = tvtest::WorkFolder() / "xdg" / "Zumbrel";
+    for (const bool service : {true, false})
+    {
+        SCOPED_TRACE(service ? "the game service holds the save folder" : "the platform holds the save folder");
+        fs::remove_all(drive);
+        fs::create_directories(drive);
+        tvtest::PrivateMounts mounts;
+        if (!mounts.Made() || !mounts.Mount(drive))
+        {
+            std::cout << "[   NOTE   ] not tried: " << (mounts.Made() ? std::strerror(errno) : mounts.Why()) << "\n";
+            return;
+        }
+        if (service)
+        {
+            ASSERT_TRUE(GameServiceInit(ComputeSaveFolder()));
+        }
+        else
+            SystemStart(1280, 720, "");
+        const bool unmounted = mounts.Unmount(drive);
+        const int error = errno;
+        EXPECT_FALSE(unmounted);
+        EXPECT_EQ(error, EBUSY) << std::strerror(error);
+        ASSERT_TRUE(mounts.UnmountLazily(drive)) << std::strerror(errno);
+        ASSERT_TRUE(mounts.Mount(drive)) << std::strerror(errno);
+        const fs::path folder = ComputeSaveFolder();
+        fs::create_directories(folder);
+        if (service)
+            SystemStart(1280, 720, "");
+        SetScreenshotCounterForTests(0);
+        GivePicture();
+        const std::vector<std::string> before = Listing(drive);
+
+        testing::internal::CaptureStderr();
+        const bool taken = TakeScreenshot("");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(taken);
+        EXPECT_TRUE(Contains(said, "Screenshot not saved: " + folder.string() + " is another folder than the save "
+                                   "folder the game found there when it started."))
+            << said;
+        EXPECT_EQ(Listing(drive), before);
+        SystemShutdown();
+        GameServiceShutdown();
+
+        // The folder is let go at shutdown: then the drive can be unmounted plainly.
+        SystemStart(1280, 720, "");
+        SystemShutdown();
+        EXPECT_TRUE(mounts.Unmount(drive)) << std::strerror(errno);
+    }
+}
+
+namespace
+{
+// What the system reports of the files in a watched folder, in the order it happened: "removed
+// <name>" and "closed <name>" (closed after writing, once no descriptor of it is left).
+std::vector<std::string> FolderEvents(int watch)
+{
+    std::vector<std::string> out;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof(buffer))) > 0;)
+        for (ssize_t at = 0; at < n;)
+        {
+            inotify_event event;
+            std::memcpy(&event, buffer + at, sizeof(event));
+            const std::string name = event.len > 0 ? std::string(buffer + at + sizeof(event)) : std::string();
+            if (event.mask & IN_DELETE)
+                out.push_back("removed " + name);
+            if (event.mask & IN_CLOSE_WRITE)
+                out.push_back("closed " + name);
+            at += ssize_t(sizeof(event) + event.len);
+        }
+    return out;
+}
+} // namespace
+
+// The save folder renamed away and a new folder put at its path, holding a file of its own under
+// the next name, during a press after its check (as the press looks the first name up in the
+// pack, which holds it): the next name is looked at and the picture made in the folder held, where
+// that name is free, and the new folder is left as it is. A write cut short (a file size limit
+// stands in for a full disk) removes the unfinished file from the folder held while the file is
+// still open, so that no other file can have its numbers then: its removal comes before its close.
+TEST_F(SystemServicesTest, APressWritesIntoTheFolderHeldWhateverComesToItsPathMeanwhile)
+{
+    rlimit unlimited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const std::string picture(256 * 1024, 'p');
+    if (unlimited.rlim_cur != RLIM_INFINITY && unlimited.rlim_cur < 2 * picture.size())
+        GTEST_SKIP() << "files are already limited to " << unlimited.rlim_cur << " bytes here";
+    const fs::path aside = tvtest::WorkFolder() / "aside";
+    for (const bool cutShort : {false, true})
+    {
+        SCOPED_TRACE(cutShort ? "the write cut short" : "the whole picture written");
+        SystemStart(1280, 720, "");
+        SetScreenshotCounterForTests(0);
+        const fs::path folder = GetSaveFolder();
+        GetSystemHooks().encodeScreenshot = [&](std::string& tga) {
+            tga = picture;
+            return true;
+        };
+        GetSystemHooks().resourceExists = [&](const std::string& name) {
+            if (name != (folder / "screenshot000.tga").string())
+                return false;
+            fs::rename(folder, aside);
+            fs::create_directory(folder);
+            std::ofstream(folder / "screenshot001.tga") << "theirs";
+            return true;
+        };
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0) << std::strerror(errno);
+        ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_DELETE | IN_CLOSE_WRITE), 0) << std::strerror(errno);
+
+        rlimit small = unlimited;
+        small.rlim_cur = 64 * 1024;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (cutShort)
+        {
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        testing::internal::CaptureStderr();
+        const bool taken = TakeScreenshot("");
+        const std::string said = testing::internal::GetCapturedStderr();
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_EQ(taken, !cutShort) << said;
+        EXPECT_EQ(Listing(folder), (std::vector<std::string>{(folder / "screenshot001.tga").string() + " 1 6"}));
+        EXPECT_EQ(ReadWhole(folder / "screenshot001.tga"), "theirs");
+        const std::vector<std::string> events = FolderEvents(watch);
+        ::close(watch);
+        if (cutShort)
+        {
+            EXPECT_TRUE(fs::is_empty(aside));
+            EXPECT_TRUE(Contains(said, "writing " + (folder / "screenshot001.tga").string() +
+                                           " failed (File too large); the unfinished file was removed"))
+                << said;
+            EXPECT_EQ(events, (std::vector<std::string>{"removed screenshot001.tga", "closed screenshot001.tga"}));
+        }
+        else
+        {
+            EXPECT_EQ(Listing(aside), (std::vector<std::string>{(aside / "screenshot001.tga").string() + " 1 " +
+                                                                std::to_string(picture.size())}));
+            EXPECT_EQ(ReadWhole(aside / "screenshot001.tga"), picture);
+            EXPECT_EQ(events, (std::vector<std::string>{"closed screenshot001.tga"}));
+        }
+        SystemShutdown();
+        GetSystemHooks() = SystemHooks();
+        for (const fs::path& made : {folder, aside})
+            fs::remove_all(made);
+    }
 }
 
 // Before the system has started there is no save folder, and a press writes nothing anywhere
