@@ -110,21 +110,6 @@ public:
         errno = EINVAL;
         return false;
     }
-    // The same, lazily: the drive goes from the folder at once and lives on, unseen, while
-    // anything holds it (a folder on it held open, say).
-    bool UnmountLazily(const std::filesystem::path& at)
-    {
-        for (auto it = mMounted.rbegin(); it != mMounted.rend(); ++it)
-            if (*it == at.string())
-            {
-                if (::umount2(at.c_str(), MNT_DETACH) != 0)
-                    return false;
-                mMounted.erase(std::next(it).base());
-                return true;
-            }
-        errno = EINVAL;
-        return false;
-    }
 
     // Mounts the image of a drive of the kind (MakeImage) on the folder and returns once the
     // drive is there, at most about ten seconds on. False with the reason in why. The drive
