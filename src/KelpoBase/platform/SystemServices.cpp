@@ -691,48 +691,38 @@ bool CreateNextScreenshot(ScreenshotFile& file)
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Removes the unfinished file of an automatic name from the held save folder, if the name
-// still holds it. The file is open while this is decided (the caller keeps a descriptor), so
-// no other file can have its numbers, even where the file system makes numbers up afresh.
+// Removes the unfinished file if the name still holds it: an automatic name in the held save
+// folder, relative to it; a given name by its path. The file is open while this is decided
+// (openFile), so no other file can have its numbers, even where the file system makes numbers
+// up afresh.
 bool RemoveUnfinished(const ScreenshotFile& file, int openFile)
 {
     struct stat opened{};
     struct stat there{};
-    return openFile >= 0 && ::fstat(openFile, &opened) == 0 &&
-           ::fstatat(file.folder->Fd(), file.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-           SameFile(there, opened) && ::unlinkat(file.folder->Fd(), file.name.c_str(), 0) == 0;
+    if (openFile < 0 || ::fstat(openFile, &opened) != 0)
+        return false;
+    if (file.folder != nullptr)
+        return ::fstatat(file.folder->Fd(), file.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+               SameFile(there, opened) && ::unlinkat(file.folder->Fd(), file.name.c_str(), 0) == 0;
+    return ::lstat(file.path.c_str(), &there) == 0 && SameFile(there, opened) && ::unlink(file.path.c_str()) == 0;
 }
 
 // Writes the picture into the open file and closes it. When the write fails part way
 // (a full disk), the file is removed if this press made it (and the name still leads to
-// it), so that no broken picture is left behind; said either way. An automatic name is
-// looked at and removed in the held save folder, while the file is still open.
+// it), so that no broken picture is left behind; said either way.
 bool FinishScreenshot(const ScreenshotFile& file, const std::string& tga)
 {
     bool written = WriteAll(file.fd, tga.data(), tga.size());
     int error = errno;
-    struct stat opened{};
-    const bool known = ::fstat(file.fd, &opened) == 0;
-    // The close may still tell that the bytes did not all land; a second descriptor keeps an
-    // automatic name's file open past it, for the decision whether to remove it.
-    const int kept = file.folder != nullptr && file.made ? ::fcntl(file.fd, F_DUPFD_CLOEXEC, 0) : -1;
+    // The close may still tell that the bytes did not all land; a second descriptor keeps the
+    // file open past it, for the decision whether to remove it.
+    const int kept = file.made ? ::fcntl(file.fd, F_DUPFD_CLOEXEC, 0) : -1;
     if (::close(file.fd) != 0 && written)
     {
         written = false;
         error = errno;
     }
-    bool removed = false;
-    if (!written && file.made)
-    {
-        if (file.folder != nullptr)
-            removed = RemoveUnfinished(file, kept);
-        else
-        {
-            struct stat there{};
-            removed = known && ::lstat(file.path.c_str(), &there) == 0 && SameFile(there, opened) &&
-                      ::unlink(file.path.c_str()) == 0;
-        }
-    }
+    const bool removed = !written && RemoveUnfinished(file, kept);
     if (kept >= 0)
         ::close(kept);
     if (written)
