@@ -294,17 +294,9 @@ class UnusableSaveFolderTest : public SystemServicesTest, public testing::WithPa
 TEST_P(UnusableSaveFolderTest, APressIsRefusedAtOnceSaidAndWritesNothing)
 {
     const UnusableSaveFolder& way = GetParam();
-    if (way.byMode && !tvtest::RunningAsNobody() && ::geteuid() == 0)
-    {
-        // Root searches any folder: that part runs in a copy as the user nobody.
-        const tvtest::NobodyRun run = tvtest::RunCurrentTestAsNobody();
-        if (run.outcome == tvtest::NobodyRun::Outcome::CannotRun)
-            GTEST_SKIP() << "could not be tried as the user nobody:\n" << run.output;
-        EXPECT_EQ(run.outcome, tvtest::NobodyRun::Outcome::Passed) << run.output;
+    // Root searches any folder: a way made by the folder's mode runs as the user nobody.
+    if (way.byMode && tvtest::RunsAsNobodyInstead(way.name))
         return;
-    }
-    if (tvtest::RunningAsNobody())
-        tvtest::SayRunningAsNobody(way.name);
 
     SystemStart(1280, 720, "");
     SetScreenshotCounterForTests(0);
