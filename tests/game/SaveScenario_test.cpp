@@ -1006,6 +1006,65 @@ TEST(Scenario, ARunNobodyTouchesOnAStickOrAnOverlayKeepsItsProgress)
     EmptySaveFolder();
 }
 
+// A stick holding the save folder swapped during the run for another made the same way, on a
+// file system that keeps no time of making (NTFS): the stick cannot be unmounted plainly while
+// the game runs, and pulled out lazily it stays alive for the run, so the other stick cannot
+// take its numbers. The run found no save at start; nothing of it reaches the other stick: not
+// the store of an achievement, not Print Screen, not the saves at quit, each said once.
+TEST(Scenario, AStickSwappedDuringTheRunGetsNothingFromIt)
+{
+    const std::filesystem::path saveFolder = ComputeSaveFolder();
+    const std::filesystem::path zumbrel = saveFolder.parent_path();
+    std::filesystem::remove_all(zumbrel);
+    PrivateMounts mounts;
+    std::string why;
+    if (!mounts.MountNewImage(DriveKind::Ntfs, WorkFolder() / "first.img", zumbrel, why))
+    {
+        std::cout << "[   NOTE   ] not tried: " << why << "\n";
+        EmptySaveFolder();
+        return;
+    }
+    SetScreenshotCounterForTests(0);
+    std::string said;
+    {
+        ScenarioDriver d;
+        ASSERT_TRUE(d.Start());
+        d.Frames(3);
+        EXPECT_TRUE(d.Boxes().empty());
+        EXPECT_FALSE(d.Game().saveData.progress[3].completed);
+        EXPECT_FALSE(mounts.Unmount(zumbrel)) << "a stick the game holds was unmounted plainly";
+        EXPECT_EQ(errno, EBUSY);
+        ASSERT_TRUE(mounts.UnmountLazily(zumbrel));
+        ASSERT_TRUE(mounts.MountNewImage(DriveKind::Ntfs, WorkFolder() / "other.img", zumbrel, why)) << why;
+        std::filesystem::create_directories(saveFolder);
+        const std::string before = Snapshot(zumbrel);
+
+        d.Game().saveData.progress[6].completed = true; // progress made in this run
+        GameServiceSetAchievement("ACH_DONT_JUMP");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(GameServiceStoreStats());
+        d.Tap(Key::PrintScreen);
+        d.Frames(3);
+        d.Stop();
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Snapshot(zumbrel), before);
+    }
+    const std::string another = " (its folder " + saveFolder.string() + " is not the folder the game found there at start)";
+    EXPECT_EQ(Occurrences(said, "The game could not be saved to " + (saveFolder / "Data.sav").string() + another), 1u)
+        << said;
+    EXPECT_EQ(Occurrences(said, "achievements and scores were not stored: could not write " +
+                                    (saveFolder / kGameServiceStatsFile).string() + another),
+              1u)
+        << said;
+    EXPECT_EQ(Occurrences(said, "Screenshot not saved: " + saveFolder.string() +
+                                    " is another folder than the save folder the game found there when it started."),
+              1u)
+        << said;
+    ASSERT_TRUE(mounts.Unmount(zumbrel)) << std::strerror(errno);
+    std::filesystem::remove_all(zumbrel);
+    EmptySaveFolder();
+}
+
 // Print Screen in the real program over the sample tree: the frame goes into the save folder
 // under the first name that holds nothing (a link there, even one to a file outside, is passed
 // over and nothing is written through it). With the save folder's path a file, the press is
