@@ -254,10 +254,44 @@ bool MoveWithoutReplacing(int folder, const std::string& from, const std::string
         return false;
     // A file system without the no-replace rename: a hard link never replaces a name
     // either. Should the old name then stay, the file is still kept under the new one.
-    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0)
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0)
+    {
+        ::unlinkat(folder, from.c_str(), 0);
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return false;
-    ::unlinkat(folder, from.c_str(), 0);
-    return true;
+    // Nor hard links (FAT and exFAT through a user-space driver, as on many sticks). A folder's
+    // rename replaces nothing but an empty folder, and fails over anything else, so it goes
+    // ahead where nothing is seen. Anything else takes the name first by a file made new there,
+    // which fails when anything is there, and the rename then replaces only that file.
+    struct stat st{};
+    if (::fstatat(folder, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode))
+    {
+        struct stat there{};
+        if (::fstatat(folder, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        {
+            errno = EEXIST;
+            return false;
+        }
+        return errno == ENOENT && ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+    }
+    const int taken = ::openat(folder, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (taken < 0)
+        return false;
+    ::close(taken);
+    if (::renameat(folder, from.c_str(), folder, to.c_str()) == 0)
+        return true;
+    // The file made to take the name is removed again while it is still empty.
+    CleanUpKeepingErrno([&] {
+        struct stat made{};
+        if (::fstatat(folder, to.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(made.st_mode) &&
+            made.st_size == 0)
+            ::unlinkat(folder, to.c_str(), 0);
+    });
+    return false;
 }
 
 // Moves the name from in the held folder to the first free name of the series of at's name;

@@ -1748,6 +1748,58 @@ TEST_F(GameServiceTest, SavesInARowLandOnADriveThatMakesItsNumbersUp)
     ASSERT_TRUE(GameServiceInit(folder.string())); // for TearDown
 }
 
+// A stick whose driver has neither a rename that refuses to replace nor hard links (FAT and
+// exFAT through a user-space driver): what cannot be used is still kept aside under the first
+// free name, a file kept there earlier is never replaced, and the run's saves land after it.
+TEST_F(GameServiceTest, WhatCannotBeUsedIsKeptAsideOnADriveWithoutNoReplaceRenameOrLinks)
+{
+    const fs::path stick = tvtest::WorkFolder() / "stick";
+    for (const tvtest::DriveKind kind : {tvtest::DriveKind::Fat, tvtest::DriveKind::ExFat})
+    {
+        SCOPED_TRACE(tvtest::NameOf(kind));
+        GameServiceShutdown();
+        fs::remove_all(stick);
+        tvtest::PrivateMounts mounts;
+        if (!MountNewDrive(mounts, kind, tvtest::WorkFolder() / "stick.img", stick))
+            break;
+        const fs::path serviceFolder = stick / "Zumbrel" / "Tollivan";
+        fs::create_directories(serviceFolder);
+        WriteText(serviceFolder / "GameService.stats", "garbage\n");
+        WriteText(serviceFolder / "GameService.stats.bad", "kept earlier");
+        WriteText(serviceFolder / "Data.sav", "damaged");
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(GameServiceInit(serviceFolder.string()));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(GameServiceFoundAtStart().statsKeptAs, "GameService.stats.bad2");
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::Read);
+        std::string why;
+        EXPECT_EQ(GameServiceFileKeepCopy("Data.sav", bytes.data(), int32_t(bytes.size()), &why), "Data.sav.bad") << why;
+        EXPECT_EQ(GameServiceFileSetAside("Data.sav", &why), "Data.sav.bad2") << why;
+        EXPECT_TRUE(GameServiceFileWrite("Data.sav", "new", 3, &why)) << why;
+        EXPECT_EQ(ReadText(serviceFolder / "GameService.stats.bad"), "kept earlier");
+        EXPECT_EQ(ReadText(serviceFolder / "GameService.stats.bad2"), "garbage\n");
+        EXPECT_EQ(ReadText(serviceFolder / "Data.sav.bad"), "damaged");
+        EXPECT_EQ(ReadText(serviceFolder / "Data.sav.bad2"), "damaged");
+        EXPECT_EQ(ReadText(serviceFolder / "Data.sav"), "new");
+
+        // A folder under the name is moved aside whole.
+        GameServiceShutdown();
+        fs::remove(serviceFolder / "Data.sav");
+        fs::create_directories(serviceFolder / "Data.sav" / "inside");
+        ASSERT_TRUE(GameServiceInit(serviceFolder.string()));
+        ASSERT_EQ(GameServiceFileReadWhole("Data.sav", bytes, 64), GameServiceReadResult::NotAFile);
+        EXPECT_EQ(GameServiceFileSetAside("Data.sav", &why), "Data.sav.bad3") << why;
+        EXPECT_TRUE(fs::is_directory(serviceFolder / "Data.sav.bad3" / "inside"));
+        EXPECT_TRUE(GameServiceFileWrite("Data.sav", "newer", 5, &why)) << why;
+        EXPECT_EQ(NamesIn(serviceFolder),
+                  (std::vector<std::string>{"Data.sav", "Data.sav.bad", "Data.sav.bad2", "Data.sav.bad3",
+                                            "GameService.stats", "GameService.stats.bad", "GameService.stats.bad2"}));
+        GameServiceShutdown();
+    }
+    ASSERT_TRUE(GameServiceInit(folder.string())); // for TearDown
+}
+
 // An overlay (a live system, a container) with the save folder in its lower layer: the start's
 // sweep of what a killed write left, and the first save, copy the folder up; saves and stores in
 // a row land all the same, and the next start reads the last.
