@@ -770,11 +770,11 @@ TEST_F(SystemServicesTest, PackFileAndShutdownOrder)
     std::vector<std::string> log;
     SystemHooks& h = GetSystemHooks();
     h.openPackFile = [&](const std::string& path) { log.push_back("pack " + path); };
-    h.createRenderer = [&] { log.push_back("renderer"); };
-    h.releaseResources = [&] { log.push_back("release resources"); };
-    h.destroyRenderer = [&] { log.push_back("delete renderer"); };
-    h.closePackFile = [&] { log.push_back("close pack"); };
-    h.shutdownAudio = [&] { log.push_back("audio"); };
+    h.createRenderer = [&] { log.emplace_back("renderer"); };
+    h.releaseResources = [&] { log.emplace_back("release resources"); };
+    h.destroyRenderer = [&] { log.emplace_back("delete renderer"); };
+    h.closePackFile = [&] { log.emplace_back("close pack"); };
+    h.shutdownAudio = [&] { log.emplace_back("audio"); };
     SystemStart(1280, 720, "");
     CreateDebugScreenAtStartup();
     ASSERT_TRUE(HasDebugScreen());
