@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iostream>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -74,6 +75,15 @@ public:
             return false;
         mMounted.push_back(at.string());
         return true;
+    }
+    // Mounts a new memory file system as Mount does; when it cannot, says why on standard output
+    // as a note that the case was not tried, and answers false.
+    bool MountOrNote(const std::filesystem::path& at)
+    {
+        if (Made() && Mount(at))
+            return true;
+        std::cout << "[   NOTE   ] not tried: " << (Made() ? std::strerror(errno) : mWhy) << "\n";
+        return false;
     }
     // Unmounts what was mounted last on the folder; false with errno set. A user-space
     // driver of that drive is reaped once it has ended (ended itself after about ten seconds).

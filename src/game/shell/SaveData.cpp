@@ -81,9 +81,14 @@ int32_t VersionOf(const uint8_t* data)
                                 uint32_t(data[3]) << 24);
 }
 
-constexpr const char* kProgressNotKept = "progress will not be kept unless a later save succeeds";
-// Where no later save of the run can succeed.
-constexpr const char* kProgressLost = "no later save of this run can succeed, so progress made in this run will not be kept";
+// What becomes of the run's progress once a save of it was refused or failed: whether a later
+// save of the run can still keep it.
+const char* ProgressWords(const std::string& fileName)
+{
+    return GameServiceFileRefusedForTheRun(fileName)
+               ? "no later save of this run can succeed, so progress made in this run will not be kept"
+               : "progress will not be kept unless a later save succeeds";
+}
 } // namespace
 
 void SetSaveDataVolumes(cSaveDataVolumes* volumes) { gVolumes = volumes; }
@@ -366,7 +371,7 @@ bool cSaveData::Write(const std::string& fileName)
                          "The game was not saved: the save data %s read at start-up must be kept aside first, and it "
                          "could not be (%s); %s\n",
                          fileName.c_str(), why.c_str(),
-                         GameServiceFileRefusedForTheRun(fileName) ? kProgressLost : kProgressNotKept);
+                         ProgressWords(fileName));
         SayNotSaved(text, bytes);
         return false;
     }
@@ -375,7 +380,7 @@ bool cSaveData::Write(const std::string& fileName)
     if (!GameServiceFileWrite(fileName, bytes.data(), static_cast<int32_t>(bytes.size()), &why))
     {
         FormatString(text, "The game could not be saved to %s (%s); %s\n", fileName.c_str(), why.c_str(),
-                     GameServiceFileRefusedForTheRun(fileName) ? kProgressLost : kProgressNotKept);
+                     ProgressWords(fileName));
         SayNotSaved(text, bytes);
         return false;
     }

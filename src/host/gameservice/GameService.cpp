@@ -710,7 +710,7 @@ bool GameServiceStatsUnread(std::string* path, std::string* why)
     return true;
 }
 const std::string& GameServiceFolder() { return G().folder; }
-std::shared_ptr<const HeldFolder> GameServiceHeldFolder() { return G().running ? G().home : nullptr; }
+std::shared_ptr<const HeldFolder> GameServiceHeldFolder() { return G().home; }
 
 void GameServiceRunCallbacks()
 {

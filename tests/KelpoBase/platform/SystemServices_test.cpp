@@ -561,11 +561,8 @@ TEST_F(SystemServicesTest, APressWritesNothingOnAnotherDriveInTheOldOnesPlace)
         fs::remove_all(drive);
         fs::create_directories(drive);
         tvtest::PrivateMounts mounts;
-        if (!mounts.Made() || !mounts.Mount(drive))
-        {
-            std::cout << "[   NOTE   ] not tried: " << (mounts.Made() ? std::strerror(errno) : mounts.Why()) << "\n";
+        if (!mounts.MountOrNote(drive))
             return;
-        }
         if (service)
         {
             ASSERT_TRUE(GameServiceInit(ComputeSaveFolder()));

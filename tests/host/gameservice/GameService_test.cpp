@@ -1185,11 +1185,8 @@ TEST_F(GameServiceTest, NothingReachesTheMountPointOfADriveUnmountedDuringTheRun
     fs::create_directories(drive);
     {
         tvtest::PrivateMounts mounts;
-        if (!mounts.Made() || !mounts.Mount(drive))
-        {
-            std::cout << "[   NOTE   ] not tried: " << (mounts.Made() ? std::strerror(errno) : mounts.Why()) << "\n";
+        if (!mounts.MountOrNote(drive))
             return;
-        }
         WriteText(drive / "Tollivan.sav", "saved");
         WriteText(drive / "stats", SerialiseGameServiceStats(GameServiceStats()));
         fs::create_symlink(drive / "Tollivan.sav", folder / "Data.sav");
@@ -1577,9 +1574,8 @@ TEST_F(GameServiceTest, AnotherDriveInTheOldOnesPlaceGetsNothing)
             fs::remove_all(drive);
             fs::create_directories(drive);
             tvtest::PrivateMounts mounts;
-            if (!mounts.Made() || !mounts.Mount(drive))
+            if (!mounts.MountOrNote(drive))
             {
-                std::cout << "[   NOTE   ] not tried: " << (mounts.Made() ? std::strerror(errno) : mounts.Why()) << "\n";
                 ASSERT_TRUE(GameServiceInit(folder.string())); // for TearDown
                 return;
             }
